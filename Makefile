@@ -1,0 +1,63 @@
+# Two commands do all set-up on a fresh Debian machine:
+#   make run    build (Release) and start the program on ./RENTA18
+#   make test   build and run every test
+# Both install the Debian packages they need first (idempotent).
+
+BUILD      ?= build
+FUZZBUILD  ?= build-fuzz
+DATA       ?= $(CURDIR)/RENTA18
+JOBS       ?= $(shell nproc)
+FUZZ_SECS  ?= 5
+
+# Packages: compiler and build, tests, terminal, independent file readers, fuzzing.
+PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev \
+           libbenchmark-dev tmux python3 python3-dbfread python3-dbf libdbd-xbase-perl \
+           clang libclang-rt-dev locales
+
+.PHONY: all deps build run test fuzz bench clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=""; [ "$$(id -u)" = 0 ] || SUDO=sudo; \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/declarix --data $(DATA)
+
+$(FUZZBUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DDECLARIX_FUZZ=ON -DDECLARIX_TESTS=OFF -DDECLARIX_BENCH=OFF
+
+# Each fuzz target runs for FUZZ_SECS seconds from its seed corpus.
+fuzz: deps $(FUZZBUILD)/build.ninja
+	@targets=$$(ls fuzz/*_fuzz.cpp 2>/dev/null | xargs -rn1 basename | sed 's/\.cpp$$//'); \
+	for t in $$targets; do cmake --build $(FUZZBUILD) -j $(JOBS) --target $$t || exit 1; done; \
+	for t in $$targets; do \
+	  corpus=$(FUZZBUILD)/corpus/$$t; mkdir -p $$corpus; \
+	  [ -d fuzz/seeds/$$t ] && cp -n fuzz/seeds/$$t/* $$corpus/ 2>/dev/null; \
+	  echo "fuzz: $$t for $(FUZZ_SECS)s"; \
+	  $(FUZZBUILD)/$$t -max_total_time=$(FUZZ_SECS) -rss_limit_mb=2048 $$corpus >$(FUZZBUILD)/$$t.log 2>&1 \
+	    || { tail -40 $(FUZZBUILD)/$$t.log; exit 1; }; \
+	done
+
+test: build fuzz
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD) $(FUZZBUILD)

@@ -1,0 +1,226 @@
+#include "platform/os/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <chrono>
+
+namespace declarix::os {
+
+namespace {
+
+Status ErrnoStatus(const std::string& what, const std::string& path, int err) {
+  std::string msg = path + ": " + what + ": " + std::strerror(err);
+  if (err == ENOENT) return Status::NotFound(msg);
+  return Status::IOError(msg);
+}
+
+}  // namespace
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Status File::Open(const std::string& path, Mode mode) {
+  Close();
+  int flags = (mode == Mode::kReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return ErrnoStatus("open", path, errno);
+  fd_ = fd;
+  path_ = path;
+  return Status::OK();
+}
+
+Status File::Create(const std::string& path) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrnoStatus("create", path, errno);
+  fd_ = fd;
+  path_ = path;
+  return Status::OK();
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Status File::ReadSome(uint64_t offset, void* buf, size_t n, size_t* got) const {
+  size_t done = 0;
+  auto* p = static_cast<char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("read", path_, errno);
+    }
+    if (r == 0) break;
+    done += static_cast<size_t>(r);
+  }
+  *got = done;
+  return Status::OK();
+}
+
+Status File::ReadAt(uint64_t offset, void* buf, size_t n) const {
+  size_t got = 0;
+  Status s = ReadSome(offset, buf, n, &got);
+  if (!s.ok()) return s;
+  if (got != n) return Status::Corruption(path_ + ": truncated file");
+  return Status::OK();
+}
+
+Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  size_t done = 0;
+  const auto* p = static_cast<const char*>(buf);
+  while (done < n) {
+    ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoStatus("write", path_, errno);
+    }
+    done += static_cast<size_t>(r);
+  }
+  return Status::OK();
+}
+
+Status File::Size(uint64_t* size) const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return ErrnoStatus("stat", path_, errno);
+  *size = static_cast<uint64_t>(st.st_size);
+  return Status::OK();
+}
+
+Status File::Truncate(uint64_t size) {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrnoStatus("truncate", path_, errno);
+  return Status::OK();
+}
+
+Status File::Sync() {
+  if (::fdatasync(fd_) != 0) return ErrnoStatus("sync", path_, errno);
+  return Status::OK();
+}
+
+Status File::TryLock(uint64_t start, uint64_t len, LockKind kind) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return Status::OK();
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return Status::Locked(path_);
+    return ErrnoStatus("lock", path_, errno);
+  }
+}
+
+Status File::Lock(uint64_t start, uint64_t len, LockKind kind) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_SETLKW, &fl) == 0) return Status::OK();
+    if (errno == EINTR) continue;
+    return ErrnoStatus("lock", path_, errno);
+  }
+}
+
+Status File::Unlock(uint64_t start, uint64_t len) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;
+  if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) return ErrnoStatus("unlock", path_, errno);
+  return Status::OK();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Status ReadWholeFile(const std::string& path, std::string* out) {
+  File f;
+  Status s = f.Open(path, File::Mode::kRead);
+  if (!s.ok()) return s;
+  uint64_t size = 0;
+  s = f.Size(&size);
+  if (!s.ok()) return s;
+  out->assign(size, '\0');
+  size_t got = 0;
+  s = f.ReadSome(0, out->data(), size, &got);
+  out->resize(got);
+  return s;
+}
+
+Status WriteWholeFile(const std::string& path, const std::string& data) {
+  std::string tmp = path + ".tmp~";
+  {
+    File f;
+    Status s = f.Create(tmp);
+    if (!s.ok()) return s;
+    s = f.WriteAt(0, data.data(), data.size());
+    if (s.ok()) s = f.Sync();
+    if (!s.ok()) {
+      f.Close();
+      ::unlink(tmp.c_str());
+      return s;
+    }
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    return ErrnoStatus("rename", path, err);
+  }
+  return Status::OK();
+}
+
+Status RenameFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("rename", from, errno);
+  return Status::OK();
+}
+
+Status RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return ErrnoStatus("delete", path, errno);
+  return Status::OK();
+}
+
+Status CopyFile(const std::string& from, const std::string& to) {
+  std::string data;
+  Status s = ReadWholeFile(from, &data);
+  if (!s.ok()) return s;
+  return WriteWholeFile(to, data);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+}  // namespace declarix::os

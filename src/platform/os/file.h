@@ -1,0 +1,71 @@
+// File: one open file of the shared data directory, with positional reads and
+// writes and byte-range locks that belong to this open file (open file
+// description locks), so that
+//   - two File objects on the same path, even in one process, exclude each
+//     other exactly as two workstations do;
+//   - closing another descriptor of the same path never drops these locks;
+//   - an external program started by the workstation inherits nothing
+//     (the descriptor is opened close-on-exec).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/status.h"
+
+namespace declarix::os {
+
+class File {
+ public:
+  enum class Mode { kRead, kReadWrite };
+  enum class LockKind { kShared, kExclusive };
+
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Opens an existing file. On failure returns NotFound or IOError.
+  Status Open(const std::string& path, Mode mode);
+  // Creates (or truncates) a file for reading and writing.
+  Status Create(const std::string& path);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  // Reads exactly n bytes at offset; a short read is Corruption ("truncated").
+  Status ReadAt(uint64_t offset, void* buf, size_t n) const;
+  // Reads up to n bytes at offset; *got receives the count read.
+  Status ReadSome(uint64_t offset, void* buf, size_t n, size_t* got) const;
+  Status WriteAt(uint64_t offset, const void* buf, size_t n);
+  Status Size(uint64_t* size) const;
+  Status Truncate(uint64_t size);
+  Status Sync();
+
+  // One attempt at a lock on [start, start+len). Returns Locked when another
+  // open file holds a conflicting lock.
+  Status TryLock(uint64_t start, uint64_t len, LockKind kind);
+  // Waits until the lock is granted.
+  Status Lock(uint64_t start, uint64_t len, LockKind kind);
+  Status Unlock(uint64_t start, uint64_t len);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Whole-file helpers for small text and settings files.
+bool FileExists(const std::string& path);
+Status ReadWholeFile(const std::string& path, std::string* out);
+// Writes to a temporary name beside `path` and renames it over `path`, so a
+// failure never leaves a half-written file.
+Status WriteWholeFile(const std::string& path, const std::string& data);
+Status RenameFile(const std::string& from, const std::string& to);
+Status RemoveFile(const std::string& path);  // ok when the file is absent
+Status CopyFile(const std::string& from, const std::string& to);
+// Joins a directory and a plain file name (no separators allowed in `name`).
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+}  // namespace declarix::os

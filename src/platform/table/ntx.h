@@ -1,0 +1,106 @@
+// NtxIndex: one single-key index file in the NTX layout (the program names
+// these files .NDX). Page layout, key encoding and the version counter are
+// described in ntx_format.h; nobody outside ntx*.cpp touches pages.
+//
+// Keys are fixed-length byte strings compared as unsigned bytes. A character
+// key is the evaluated expression text cut or padded to key_length; a numeric
+// key is encoded by NtxNumericKey below. Equal keys keep insertion order: a new
+// key goes after every equal key already present (after Build: the order of
+// the entries given, which the table engine passes in record-number order).
+//
+// Sharing. Several workstations (processes, or several NtxIndex objects in one
+// process) may have the same file open. Every operation takes the index lock
+// (byte 1,000,000,000 of the file: shared to read, exclusive to change),
+// re-reads header bytes 0-11 and drops its page cache when the version, root
+// or free-list head changed; every change bumps the version counter before the
+// lock is released. Navigation is stateless: Next/Prev take the entry to move
+// from, so a cursor survives changes made by other workstations.
+//
+// Damage. Open and every read validate what they read (signature, key length
+// against item size and page size, page pointers inside the file and on page
+// boundaries, key counts within m, tree depth bounded); a failure returns
+// Corruption and nothing is written. The caller rebuilds the index.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/file.h"
+#include "platform/status.h"
+
+namespace declarix::table {
+
+struct IndexEntry {
+  std::string key;     // exactly key_length bytes
+  uint32_t recno = 0;  // 1-based record number in the table
+  bool operator==(const IndexEntry&) const = default;
+};
+
+struct NtxSpec {
+  std::string expression;  // as written in the header, e.g. "str(RENTANUM,3)+APARTADO"
+  int key_length = 0;      // 1..250
+  int decimals = 0;        // decimals of a numeric key, else 0
+};
+
+class NtxIndex {
+ public:
+  ~NtxIndex();
+
+  // Opens an existing index for reading and writing.
+  // NotFound when the file is absent, Corruption when the header is invalid.
+  static Status Open(const std::string& path, std::unique_ptr<NtxIndex>* out);
+
+  // Writes a complete, compact new index file at `path` (replacing any file
+  // there) holding `entries` sorted by key, equal keys in the order given,
+  // and opens it.
+  static Status Build(const std::string& path, const NtxSpec& spec,
+                      std::vector<IndexEntry> entries, std::unique_ptr<NtxIndex>* out);
+
+  const std::string& path() const;
+  const NtxSpec& spec() const;
+  int key_length() const { return spec().key_length; }
+
+  // Adds (key, recno) after all equal keys. `key` is cut/padded to key_length.
+  Status Insert(std::string_view key, uint32_t recno);
+  // Removes the entry with this key and record number; NotFound if absent.
+  Status Remove(std::string_view key, uint32_t recno);
+
+  // Navigation. *out is empty when there is no such entry.
+  Status First(std::optional<IndexEntry>* out);
+  Status Last(std::optional<IndexEntry>* out);
+  // First entry whose key, compared over prefix.size() bytes, is >= prefix
+  // (prefix longer than the key is cut to key_length).
+  Status SeekGE(std::string_view prefix, std::optional<IndexEntry>* out);
+  // The entry after / before the entry (from.key, from.recno). When that
+  // entry is gone (another workstation changed the key), the position is
+  // taken from the key alone: Next gives the first entry after all entries
+  // with key < from.key or (== and recno ordering by position), never loops.
+  Status Next(const IndexEntry& from, std::optional<IndexEntry>* out);
+  Status Prev(const IndexEntry& from, std::optional<IndexEntry>* out);
+
+  // Every entry in key order (tests, verification, tools).
+  Status Scan(std::vector<IndexEntry>* out);
+  // Full structural check: ordering, fill, equal depth, pointers.
+  Status Verify();
+
+  // Parses a header page alone (the fuzz target and Open use it).
+  static Status ParseHeader(const uint8_t* page, size_t size, NtxSpec* spec);
+
+ private:
+  NtxIndex();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Numeric key text of a numeric value given as its DBF field text (which may
+// be blank, signed, with or without decimals): the value formatted to `width`
+// and `decimals` with leading blanks turned to '0'; a negative value has every
+// digit d replaced by the byte 0x2C - d. Examples: ("  5",3,0) -> "005";
+// ("-5",3,0) -> ",,'"; ("12.5",6,2) -> "012.50"; ("",3,0) -> "000".
+std::string NtxNumericKey(std::string_view field_text, int width, int decimals);
+
+}  // namespace declarix::table
