@@ -1,6 +1,6 @@
 // NtxIndex: one single-key index file in the NTX layout (the program names
 // these files .NDX). Page layout, key encoding and the version counter are
-// described in ntx_format.h; nobody outside ntx*.cpp touches pages.
+// described in ntx.cpp; nobody outside ntx*.cpp touches pages.
 //
 // Keys are fixed-length byte strings compared as unsigned bytes. A character
 // key is the evaluated expression text cut or padded to key_length; a numeric
