@@ -1,0 +1,131 @@
+// Session: the state one workstation shares between all its routines.
+//
+// The program is written as plain routines over shared variables: each
+// routine reads the variables it needs, changes the ones it owns and returns.
+// This object holds those variables under their own names (settings MMEM...,
+// shared variables M..., global arrays A_...), plus the open tables.
+// Screen state (window stack, saved menu screen) lives in the shell's
+// context, so that the computation never depends on screen code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/date.h"
+#include "base/money.h"
+
+namespace declarix::table {
+class WorkAreas;
+}
+
+namespace declarix {
+
+// A fixed-size array indexed from 1, as the program numbers its slots.
+template <class T, size_t N>
+struct Slots {
+  std::array<T, N> v{};
+  T& operator[](size_t i) { return v.at(i - 1); }
+  const T& operator[](size_t i) const { return v.at(i - 1); }
+  static constexpr size_t size() { return N; }
+  void fill(const T& x) { v.fill(x); }
+};
+
+// Settings kept in RENMEMOR.MEM: every variable whose name begins with MMEM.
+struct Settings {
+  std::string MMEMCOLOR = "-";
+  std::string MMEMDOS = "+";
+  std::string MMEMIMPRE = "+";
+  std::string MMEMFACTUR = "-";
+  std::string MMEMREFER = "+";
+  std::string MMEMSOLO1 = "-";
+  std::string MMEMCOPIA = "-";
+  std::string MMEMLENGU = "E";
+  std::string MMEMIMPWIN = "+";
+  std::string MMEMDIRWIN = "C:\\WINDOWS\\NOTEPAD                      ";  // 39 characters
+  std::string MMEMHACI = " ";
+  std::string MMEMDIRANT = "RENTA17";
+  std::string MMEMABANDO = "+";
+  // These have no default: they must come from the settings file.
+  std::optional<std::string> MMEMCONFIR;
+  std::optional<std::string> MMEMAVISO;
+  std::optional<int64_t> MMEMPAGINA;
+  std::optional<int64_t> MMEMCURSOR;
+  std::optional<std::string> MMEMDISTRI;
+  // Office and invoice settings.
+  std::optional<std::string> MMEMCABE, MMEMCABFAC;
+  std::optional<Date> MMEMFECHA;
+  std::optional<int64_t> MMEMIVA, MMEMNUMERO, MMEMRET;
+  std::optional<std::string> MMEMLINEA1, MMEMLINEA2, MMEMLINEA3, MMEMLINEA4, MMEMLINEA5,
+      MMEMLINEA6, MMEMLUGAR;
+  // Page lists of the official forms: assigned after loading, so constants.
+  std::string MMEMSIM = "1 2 3 4 5 6 D ";
+  std::string MMEMSIMPEG = "1 2 3 4 5 6 D S ";
+  std::string MMEM1BLO1 = "1 2 3 4 5 6 7 8 9 1011121314D S ";
+  std::string MMEM2BLO1 = "1 2 3 4 5 6 7 8 9 1011121314D ";
+  std::string MMEM1PAT1 = "1 2 3 4 5 6 7 8 9 10D ";
+  // "+" when an activity export text file is present (computed at start).
+  std::string MMEMIMPOR = "-";
+};
+
+struct Session {
+  // Where the program runs: the data directory, and the folder that plays
+  // the root of the drive (\AEAT\..., \RENTA17\...).
+  std::string data_dir = ".";
+  std::string root_dir = "..";
+
+  Settings mem;
+  table::WorkAreas* areas = nullptr;  // the open tables (owned by the shell)
+
+  // Shared variables.
+  std::string MOPCION = " ";
+  std::string MMENU;
+  std::string MMENSAJE;
+  int MNUMERO = 0;
+  std::string MNOMBRE = std::string(35, ' ');
+  uint32_t MREGISLIS = 0;
+  uint32_t MREGIS = 0;
+  std::string MMENUDECLA = " ";
+  int MCOMUNIDAD = 0;
+  int MCONYUCOM = 0;
+  Date MRENPERINI = Date::FromYmd(2017, 12, 31);
+  Date MRENPERFIN = Date::FromYmd(2018, 12, 31);
+  Date MPERITRA = Date::FromYmd(2018, 12, 31);
+  Date MFECHA;
+  int MLONG = 66;
+  int MCURSOR = 1;
+  int MDIAS = 0;  // days of the family's tax period (the fraction is MDIAS / 365)
+  std::string MDECLAEXT = " ";
+  int MPART_PERCENT = 100;  // share factor MPART: 100 (1) or 50 (0.50)
+  bool M_LLAMAACA = false;
+  Money MPATOBLBIE = Money::Units(2000000);
+  Money MPATDEDGEN = Money::Units(700000);
+  std::string MMARCO = "\xC9\xCD\xBB\xBA\xBC\xCD\xC8\xBA";  // "╔═╗║╝═╚║" in code page 850
+  std::string MBORRAR = std::string(9, ' ');
+
+  // Result variables of the computation.
+  Money MTIPMEDA, MTIPMEDB, MTIPMEDC, MTIPMED, MCUOING, MDEDEXC, MLIMIRP, MSUMCUO, MPARINT,
+      MCUOIRP, MCUOLIQ, MCUOEFE, MDEDEFE, MDEDLIM, MDEDCEU, MPORCEU, MBASCEU, MDEDEXT, MPOREXT,
+      MCUOEXT, MCUOINT, MBASLIQ, MDEDGEN, MBASIMP, MTOTBIE, MCUOBONIF, MCUOAHORRO, MBASAHORRO,
+      MBIENEXTR, MBIENVAL, MBIENCAT, MCUOMIN, MPATDIVIR, MPATGENER;
+
+  // Global arrays of the liquidation (slot meanings belong to the computation).
+  Slots<Money, 248> A_LIQUI;
+  Slots<Money, 24> A_LIQUIPAT;
+  Slots<Money, 7> A_FAMI;
+  Slots<Money, 46> A_APARTADO;
+  Slots<Money, 24> A_CLAVE;
+  Slots<Money, 24> A_PAGINA;
+  Slots<Money, 10> A_PAGINAPA;
+  Slots<std::optional<Money>, 96> A_DED_SDO;
+  Slots<std::optional<Money>, 96> A_DED_APL;
+  Slots<std::optional<Money>, 45> A_OD_BASE;
+  Slots<std::optional<Money>, 30> A_DC;
+  // Lists grown by the computation (A_TRA_REG, A_PRO, A_EMP, A_PLAN, ...)
+  // are declared by the computation's own state block below.
+  // -- computation state block --
+};
+
+}  // namespace declarix
