@@ -1,0 +1,522 @@
+// Table: opening, the record buffer, fields, locks and append.
+// Navigation lives in dbf_nav.cpp, indexes in dbf_index.cpp, bulk copies in
+// table_copy.cpp.
+#include "platform/table/dbf.h"
+
+#include <cctype>
+
+#include "platform/table/field_codec.h"
+#include "platform/table/locks.h"
+
+namespace declarix::table {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+std::string Blank(size_t n) { return std::string(n, ' '); }
+
+}  // namespace
+
+Table::~Table() { Close(); }
+
+Status Table::Create(const std::string& path, const Structure& fields) {
+  Status s = dbf::ValidateStructure(fields);
+  if (!s.ok()) return s;
+  dbf::Layout layout = dbf::MakeLayout(fields);
+  int y, m, d;
+  dbf::Today(&y, &m, &d);
+  std::string bytes = dbf::BuildHeader(layout, 0, y, m, d);
+  bytes += static_cast<char>(dbf::kEndOfFile);
+  os::File f;
+  s = f.Create(path);
+  if (!s.ok()) return s;
+  return f.WriteAt(0, bytes.data(), bytes.size());
+}
+
+Status Table::Open(const std::string& path, OpenMode mode, std::unique_ptr<Table>* out) {
+  std::unique_ptr<Table> t(new Table());
+  t->mode_ = mode;
+  Status s = t->file_.Open(path, os::File::Mode::kReadWrite);
+  if (!s.ok()) return s;
+  s = t->file_.TryLock(locks::kOpenModeByte, 1,
+                       mode == OpenMode::kExclusive ? os::File::LockKind::kExclusive
+                                                    : os::File::LockKind::kShared);
+  if (s.IsLocked()) {
+    return Status::Locked(path + (mode == OpenMode::kExclusive
+                                      ? ": open by another workstation"
+                                      : ": in exclusive use by another workstation"));
+  }
+  if (!s.ok()) return s;
+  s = t->Init();
+  if (!s.ok()) {
+    t->file_.Close();
+    return s;
+  }
+  *out = std::move(t);
+  return Status::OK();
+}
+
+// Reads and checks header and size. In shared use the header byte is held
+// shared meanwhile, so no append is half done while we look.
+Status Table::Init() {
+  const std::string& path = file_.path();
+  bool shared = mode_ == OpenMode::kShared;
+  if (shared) {
+    Status s = file_.Lock(locks::kHeaderByte, 1, os::File::LockKind::kShared);
+    if (!s.ok()) return s;
+  }
+  auto done = [&](Status s) {
+    if (shared) file_.Unlock(locks::kHeaderByte, 1);
+    if (!s.ok() && s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
+    return s;
+  };
+  uint64_t size = 0;
+  Status s = file_.Size(&size);
+  if (!s.ok()) return done(s);
+  uint8_t first[dbf::kHeaderSize];
+  if (size < dbf::kHeaderSize) return done(Status::Corruption("truncated header"));
+  s = file_.ReadAt(0, first, sizeof first);
+  if (!s.ok()) return done(s);
+  uint32_t hlen = dbf::HeaderLengthOf(first);
+  if (hlen < dbf::kHeaderSize) return done(Status::Corruption("bad header length"));
+  if (hlen > size) return done(Status::Corruption("truncated header"));
+  std::string header(hlen, '\0');
+  s = file_.ReadAt(0, header.data(), hlen);
+  if (!s.ok()) return done(s);
+  s = dbf::ParseHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), &layout_);
+  if (!s.ok()) return done(s);
+  uint64_t data = size - layout_.header_length;
+  uint64_t n = data / layout_.record_length;
+  uint64_t rest = data % layout_.record_length;
+  if (rest > 1) return done(Status::Corruption("truncated record at end of file"));
+  if (n > locks::kMaxRecords) return done(Status::Corruption("too many records"));
+  if (n != layout_.header_count) {
+    return done(Status::Corruption("record count in header (" +
+                                   std::to_string(layout_.header_count) +
+                                   ") disagrees with file size (" + std::to_string(n) +
+                                   " records)"));
+  }
+  count_ = static_cast<uint32_t>(n);
+  for (size_t i = 0; i < layout_.fields.size(); ++i)
+    field_index_[layout_.fields[i].name] = static_cast<int>(i);
+  s = done(Status::OK());
+  if (!s.ok()) return s;
+  return GoTop();
+}
+
+Status Table::Close() {
+  if (!file_.is_open()) return Status::OK();
+  Status s = Commit();
+  Status d = WriteDateStamp();
+  if (s.ok()) s = d;
+  Status u = Unlock();
+  if (s.ok()) s = u;
+  indexes_.clear();
+  order_ = 0;
+  file_.Close();
+  return s;
+}
+
+int Table::FieldPos(std::string_view name) const {
+  auto it = field_index_.find(Upper(name));
+  return it == field_index_.end() ? 0 : it->second + 1;
+}
+
+uint32_t Table::RecCount() {
+  RefreshCount();
+  return count_;
+}
+
+Status Table::RefreshCount() {
+  if (mode_ == OpenMode::kExclusive) return Status::OK();
+  uint64_t size = 0;
+  Status s = file_.Size(&size);
+  if (!s.ok()) return s;
+  if (size < layout_.header_length) return Status::Corruption(path() + ": file cut short");
+  uint64_t n = (size - layout_.header_length) / layout_.record_length;
+  if (n > locks::kMaxRecords) n = locks::kMaxRecords;
+  count_ = static_cast<uint32_t>(n);
+  return Status::OK();
+}
+
+uint64_t Table::RecordOffset(uint32_t recno) const {
+  return layout_.header_length + static_cast<uint64_t>(recno - 1) * layout_.record_length;
+}
+
+Status Table::ReadRecord(uint32_t recno) {
+  std::string rec(layout_.record_length, ' ');
+  Status s = file_.ReadAt(RecordOffset(recno), rec.data(), rec.size());
+  if (!s.ok()) return s;
+  buf_ = rec;
+  orig_ = std::move(rec);
+  recno_ = recno;
+  eof_ = false;
+  dirty_ = false;
+  keys_pending_ = false;
+  return Status::OK();
+}
+
+void Table::SetEof() {
+  recno_ = count_ + 1;
+  buf_ = Blank(layout_.record_length);
+  orig_ = buf_;
+  eof_ = true;
+  dirty_ = false;
+  keys_pending_ = false;
+}
+
+// --- Fields -----------------------------------------------------------------
+
+Status Table::FieldAt(FieldRef f, int* index) const {
+  if (f.position() != 0) {
+    if (f.position() < 1 || f.position() > FieldCount())
+      return Status::InvalidArgument(path() + ": no field at position " +
+                                     std::to_string(f.position()));
+    *index = f.position() - 1;
+    return Status::OK();
+  }
+  int pos = FieldPos(f.name());
+  if (pos == 0) return Status::InvalidArgument(path() + ": no field " + std::string(f.name()));
+  *index = pos - 1;
+  return Status::OK();
+}
+
+std::string_view Table::FieldText(int index) const {
+  return std::string_view(buf_).substr(layout_.offsets[static_cast<size_t>(index)],
+                                       static_cast<size_t>(layout_.fields[static_cast<size_t>(index)].width));
+}
+
+void Table::SetFieldText(int index, std::string_view text) {
+  buf_.replace(layout_.offsets[static_cast<size_t>(index)], text.size(), text);
+  dirty_ = true;
+}
+
+Status Table::CheckWritable() const {
+  if (eof_ || !RecordOk(recno_)) return Status::InvalidArgument(path() + ": no current record");
+  if (mode_ == OpenMode::kShared && !table_locked_ && locked_rec_ != recno_)
+    return Status::Locked(path() + ": record " + std::to_string(recno_) + " not locked");
+  return Status::OK();
+}
+
+Status Table::GetString(FieldRef f, std::string* out) const {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  *out = std::string(FieldText(i));
+  return Status::OK();
+}
+
+Status Table::PutString(FieldRef f, std::string_view value) {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'C') return Status::InvalidArgument(fd.name + " is not a character field");
+  s = CheckWritable();
+  if (!s.ok()) return s;
+  std::string text(value.substr(0, static_cast<size_t>(fd.width)));
+  text.resize(static_cast<size_t>(fd.width), ' ');
+  SetFieldText(i, text);
+  return Status::OK();
+}
+
+Status Table::GetNumber(FieldRef f, int64_t* units) const {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'N') return Status::InvalidArgument(fd.name + " is not a numeric field");
+  s = ParseNumber(FieldText(i), fd.decimals, units);
+  if (!s.ok())
+    return Status::Corruption(path() + ": record " + std::to_string(recno_) + " field " +
+                              fd.name + ": " + s.message());
+  return Status::OK();
+}
+
+Status Table::PutNumber(FieldRef f, int64_t units) {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'N') return Status::InvalidArgument(fd.name + " is not a numeric field");
+  s = CheckWritable();
+  if (!s.ok()) return s;
+  std::string text;
+  s = FormatNumber(units, fd.width, fd.decimals, &text);
+  if (!s.ok()) return Status::InvalidArgument(fd.name + ": " + s.message());
+  SetFieldText(i, text);
+  return Status::OK();
+}
+
+Status Table::GetNumberScaled(FieldRef f, int scale, int64_t* value) const {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  int64_t units = 0;
+  s = GetNumber(i + 1, &units);
+  if (!s.ok()) return s;
+  return Rescale(units, layout_.fields[static_cast<size_t>(i)].decimals, scale, value);
+}
+
+Status Table::PutNumberScaled(FieldRef f, int scale, int64_t value) {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'N') return Status::InvalidArgument(fd.name + " is not a numeric field");
+  int64_t units = 0;
+  s = Rescale(value, scale, fd.decimals, &units);
+  if (!s.ok()) return Status::InvalidArgument(fd.name + ": " + s.message());
+  return PutNumber(i + 1, units);
+}
+
+Status Table::GetDate(FieldRef f, std::string* yyyymmdd) const {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'D') return Status::InvalidArgument(fd.name + " is not a date field");
+  std::string_view t = FieldText(i);
+  if (t == "        " || t == "00000000") {
+    yyyymmdd->clear();
+  } else if (IsDateText(t)) {
+    *yyyymmdd = std::string(t);
+  } else {
+    return Status::Corruption(path() + ": record " + std::to_string(recno_) + " field " +
+                              fd.name + ": bad date \"" + std::string(t) + "\"");
+  }
+  return Status::OK();
+}
+
+Status Table::PutDate(FieldRef f, std::string_view yyyymmdd) {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'D') return Status::InvalidArgument(fd.name + " is not a date field");
+  bool blank = yyyymmdd.empty() || yyyymmdd == "        ";
+  if (!blank && !IsDateText(yyyymmdd))
+    return Status::InvalidArgument(fd.name + ": bad date \"" + std::string(yyyymmdd) + "\"");
+  s = CheckWritable();
+  if (!s.ok()) return s;
+  SetFieldText(i, blank ? Blank(8) : std::string(yyyymmdd));
+  return Status::OK();
+}
+
+Status Table::GetLogical(FieldRef f, bool* value) const {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'L') return Status::InvalidArgument(fd.name + " is not a logical field");
+  char c = FieldText(i)[0];
+  *value = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+  return Status::OK();
+}
+
+Status Table::PutLogical(FieldRef f, bool value) {
+  int i = 0;
+  Status s = FieldAt(f, &i);
+  if (!s.ok()) return s;
+  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+  if (fd.type != 'L') return Status::InvalidArgument(fd.name + " is not a logical field");
+  s = CheckWritable();
+  if (!s.ok()) return s;
+  SetFieldText(i, value ? "T" : "F");
+  return Status::OK();
+}
+
+Status Table::Delete() {
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  buf_[0] = dbf::kDeletedFlag;
+  dirty_ = true;
+  return Status::OK();
+}
+
+Status Table::Recall() {
+  Status s = CheckWritable();
+  if (!s.ok()) return s;
+  buf_[0] = dbf::kLiveFlag;
+  dirty_ = true;
+  return Status::OK();
+}
+
+Status Table::Commit() {
+  if (!dirty_ && !keys_pending_) return Status::OK();
+  if (eof_ || !RecordOk(recno_)) {
+    dirty_ = keys_pending_ = false;
+    return Status::OK();
+  }
+  Status result;
+  if (dirty_) {
+    result = file_.WriteAt(RecordOffset(recno_), buf_.data(), buf_.size());
+    if (!result.ok()) return result;
+    modified_ = true;
+  }
+  for (OpenIndexEntry& ix : indexes_) {
+    std::string now = ix.key.Evaluate(buf_.data());
+    Status s;
+    if (keys_pending_) {
+      s = ix.index->Insert(now, recno_);
+    } else {
+      std::string before = ix.key.Evaluate(orig_.data());
+      if (before == now) continue;
+      s = ix.index->Remove(before, recno_);
+      if (s.ok() || s.IsNotFound()) s = ix.index->Insert(now, recno_);
+    }
+    if (!s.ok() && result.ok()) result = s;
+  }
+  orig_ = buf_;
+  dirty_ = false;
+  keys_pending_ = false;
+  return result;
+}
+
+// --- Locks ----------------------------------------------------------------
+
+Status Table::ReleaseRecordLock() {
+  if (locked_rec_ == 0) return Status::OK();
+  uint32_t r = locked_rec_;
+  locked_rec_ = 0;
+  if (table_locked_ || mode_ == OpenMode::kExclusive) return Status::OK();
+  return file_.Unlock(locks::kRecordBase + r, 1);
+}
+
+Status Table::LockRecord() {
+  if (eof_ || !RecordOk(recno_)) return Status::InvalidArgument(path() + ": no current record");
+  Status s = Commit();
+  if (!s.ok()) return s;
+  if (mode_ == OpenMode::kExclusive || table_locked_) return ReadRecord(recno_);
+  if (locked_rec_ != recno_) {
+    s = ReleaseRecordLock();
+    if (!s.ok()) return s;
+    s = file_.TryLock(locks::kRecordBase + recno_, 1, os::File::LockKind::kExclusive);
+    if (!s.ok()) return s;
+    locked_rec_ = recno_;
+  }
+  return ReadRecord(recno_);
+}
+
+Status Table::LockTable() {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  if (table_locked_) return Status::OK();
+  s = ReleaseRecordLock();
+  if (!s.ok()) return s;
+  if (mode_ == OpenMode::kShared) {
+    s = file_.TryLock(locks::kTableStart, locks::kTableLength, os::File::LockKind::kExclusive);
+    if (!s.ok()) return s;
+  }
+  table_locked_ = true;
+  if (!eof_) return ReadRecord(recno_);
+  return Status::OK();
+}
+
+Status Table::Unlock() {
+  Status s = Commit();
+  if (table_locked_) {
+    table_locked_ = false;
+    locked_rec_ = 0;
+    if (mode_ == OpenMode::kShared) {
+      Status u = file_.Unlock(locks::kTableStart, locks::kTableLength);
+      if (s.ok()) s = u;
+    }
+  }
+  Status r = ReleaseRecordLock();
+  return s.ok() ? r : s;
+}
+
+Status Table::Append() {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  bool shared = mode_ == OpenMode::kShared;
+  if (shared) {
+    s = file_.Lock(locks::kHeaderByte, 1, os::File::LockKind::kExclusive);
+    if (!s.ok()) return s;
+  }
+  auto release = [&](Status st) {
+    if (shared) file_.Unlock(locks::kHeaderByte, 1);
+    return st;
+  };
+  s = RefreshCount();
+  if (!s.ok()) return release(s);
+  if (count_ >= locks::kMaxRecords) return release(Status::IOError(path() + ": table full"));
+  uint32_t n = count_ + 1;
+  if (shared && !table_locked_) {
+    s = file_.TryLock(locks::kRecordBase + n, 1, os::File::LockKind::kExclusive);
+    if (!s.ok()) return release(s);
+    uint32_t previous = locked_rec_;
+    locked_rec_ = n;
+    if (previous != 0) file_.Unlock(locks::kRecordBase + previous, 1);
+  }
+  std::string rec = Blank(layout_.record_length);
+  std::string bytes = rec + static_cast<char>(dbf::kEndOfFile);
+  s = file_.WriteAt(RecordOffset(n), bytes.data(), bytes.size());
+  if (s.ok()) {
+    int y, m, d;
+    dbf::Today(&y, &m, &d);
+    std::string stamp = dbf::DateAndCount(n, y, m, d);
+    s = file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
+  }
+  if (!s.ok()) return release(s);
+  count_ = n;
+  release(Status::OK());
+  buf_ = rec;
+  orig_ = rec;
+  recno_ = n;
+  bof_ = eof_ = found_ = false;
+  dirty_ = false;
+  keys_pending_ = !indexes_.empty();
+  return Status::OK();
+}
+
+Status Table::WriteDateStamp() {
+  if (!modified_) return Status::OK();
+  modified_ = false;
+  int y, m, d;
+  dbf::Today(&y, &m, &d);
+  std::string stamp = dbf::DateAndCount(0, y, m, d).substr(0, 3);
+  return file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
+}
+
+Status Table::Flush(bool sync) {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  s = WriteDateStamp();
+  if (!s.ok()) return s;
+  return sync ? file_.Sync() : Status::OK();
+}
+
+Status Table::Zap() {
+  if (mode_ != OpenMode::kExclusive)
+    return Status::InvalidArgument(path() + ": zap needs exclusive use");
+  Status s = Commit();
+  if (!s.ok()) return s;
+  s = file_.Truncate(layout_.header_length);
+  if (!s.ok()) return s;
+  const char eof = static_cast<char>(dbf::kEndOfFile);
+  s = file_.WriteAt(layout_.header_length, &eof, 1);
+  if (!s.ok()) return s;
+  int y, m, d;
+  dbf::Today(&y, &m, &d);
+  std::string stamp = dbf::DateAndCount(0, y, m, d);
+  s = file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
+  if (!s.ok()) return s;
+  count_ = 0;
+  SetEof();
+  s = Reindex();
+  if (!s.ok()) return s;
+  return GoTop();
+}
+
+Status Table::CopyStructure(const std::string& path) const {
+  return Create(path, layout_.fields);
+}
+
+}  // namespace declarix::table

@@ -1,0 +1,273 @@
+// Table: one open dBase III table with its open NTX indexes, a current
+// record, a record buffer and the workstation's locks on it.
+//
+// Position. RecNo() is 1..RecCount() on a record, RecCount() + 1 at end of
+// file (then the buffer is a blank record). Moves follow the controlling
+// index (SetOrder; order 0 = record-number order). While "deleted visible"
+// is off (the default), GoTop, GoBottom, Skip, Seek, Locate and Count pass
+// over records marked deleted; GoTo(n) goes to record n whatever its mark.
+//
+// Buffer. Put* and Delete/Recall change the record buffer only; Commit()
+// writes it (record bytes, then in every open index whose key changed: old
+// key removed, new key inserted). Every move, Append, Unlock, Flush, a lock
+// and Close commit first. Writing to a table opened shared needs the
+// record's lock or the table lock (Locked otherwise); an exclusive table
+// needs no locks. After a record lock is taken the record is read again.
+//
+// Shared use. The record count is taken from the file size whenever it is
+// needed, so records appended by other workstations are seen; records are
+// read from the file at every move, never kept across moves.
+//
+// Damage. Open validates the header (dbf_format.h) and the file size; any
+// disagreement is Corruption and nothing is written. A numeric field whose
+// text is not a number reads as Corruption.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ntx/ntx.h"
+#include "platform/os/file.h"
+#include "platform/status.h"
+#include "platform/table/dbf_format.h"
+#include "platform/table/field.h"
+#include "platform/table/keyexpr.h"
+
+namespace declarix::table {
+
+enum class OpenMode { kShared, kExclusive };
+
+// A field named by its name (any case) or by its 1-based position.
+class FieldRef {
+ public:
+  FieldRef(int position) : pos_(position) {}  // NOLINT: implicit on purpose
+  FieldRef(const char* name) : name_(name) {}  // NOLINT
+  FieldRef(std::string_view name) : name_(name) {}  // NOLINT
+  FieldRef(const std::string& name) : name_(name) {}  // NOLINT
+  int position() const { return pos_; }
+  std::string_view name() const { return name_; }
+
+ private:
+  int pos_ = 0;
+  std::string_view name_;
+};
+
+// An index to open on a table: file path and key expression.
+struct IndexSpec {
+  std::string path;
+  std::string expression;
+};
+
+// What OpenIndexes had to do besides opening.
+struct IndexReport {
+  std::vector<std::string> built_missing;    // files that did not exist
+  std::vector<std::string> rebuilt_damaged;  // files that failed to open (Corruption)
+};
+
+// What a bulk append did.
+struct AppendStats {
+  uint32_t records = 0;      // records appended
+  uint32_t blank_fields = 0;  // values that did not fit or convert, left blank
+};
+
+class Table {
+ public:
+  using Predicate = std::function<bool(const Table&)>;
+
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // Creates an empty table (replacing any file at `path`): Clipper-style
+  // header dated today, count 0, 0x0D 0x00 terminator, trailing 0x1A.
+  // InvalidArgument for an invalid structure (dbf::ValidateStructure).
+  static Status Create(const std::string& path, const Structure& fields);
+
+  // Opens an existing table, positioned on the first visible record.
+  // Shared: holds a shared lock on the open-mode byte; Locked when another
+  // workstation has the table exclusively. Exclusive: Locked when anyone else
+  // has it open. NotFound when absent; Corruption when damaged.
+  static Status Open(const std::string& path, OpenMode mode, std::unique_ptr<Table>* out);
+
+  // Commits, releases every lock, closes indexes and file. Idempotent.
+  Status Close();
+
+  const std::string& path() const { return file_.path(); }
+  bool exclusive() const { return mode_ == OpenMode::kExclusive; }
+  const Structure& structure() const { return layout_.fields; }
+  int FieldCount() const { return static_cast<int>(layout_.fields.size()); }
+  // 1-based position of a field name (any case), 0 when absent.
+  int FieldPos(std::string_view name) const;
+
+  // --- Position -----------------------------------------------------------
+  Status GoTo(uint32_t recno);  // out of range: end of file
+  Status GoTop();
+  Status GoBottom();
+  Status Skip(int64_t n = 1);  // Skip(0) reads the current record again
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool Found() const { return found_; }
+  bool Deleted() const { return !buf_.empty() && buf_[0] == dbf::kDeletedFlag; }
+  uint32_t RecNo() const { return recno_; }
+  // Records in the file, deleted ones included (refreshed in shared use).
+  uint32_t RecCount();
+
+  // Seek in the controlling index: lands on the first visible entry whose key
+  // compared over the length of the search text is >= it; Found() when that
+  // key begins with the text; end of file when there is none. A numeric key
+  // takes the number as text ("5", "-2.5"), encoded as the index stores it.
+  // InvalidArgument without a controlling index.
+  Status Seek(std::string_view text);
+  // Numeric-key seek of `units` of 10^-decimals of the key.
+  Status SeekNumber(int64_t units);
+  // The controlling key of the current record (empty in natural order).
+  std::string CurrentKey() const;
+
+  enum class From { kTop, kCurrent };
+  // Goes forward in the controlling order from the top or from the current
+  // record (included) to the first visible record satisfying `pred`;
+  // Found() tells; end of file when none.
+  Status Locate(const Predicate& pred, From from = From::kTop);
+  // Counts visible records satisfying `pred` (all when empty) from the top;
+  // leaves the table at end of file.
+  Status Count(uint32_t* n, const Predicate& pred = {});
+
+  // --- Fields (of the record buffer) --------------------------------------
+  // Raw field bytes as stored (C padded to the width, N right-aligned).
+  Status GetString(FieldRef f, std::string* out) const;
+  // C field: `value` cut or blank-padded to the width. Other types:
+  // InvalidArgument.
+  Status PutString(FieldRef f, std::string_view value);
+  // N field: units of 10^-decimals of the field (blank = 0).
+  Status GetNumber(FieldRef f, int64_t* units) const;
+  // InvalidArgument when the value does not fit; nothing changes then.
+  Status PutNumber(FieldRef f, int64_t units);
+  // N field in a chosen scale (units of 10^-scale): converted from/to the
+  // field's decimals, rounding half away from zero where digits are lost.
+  Status GetNumberScaled(FieldRef f, int scale, int64_t* value) const;
+  Status PutNumberScaled(FieldRef f, int scale, int64_t value);
+  // D field: "YYYYMMDD", or "" when blank. Put accepts a valid date, "" or
+  // 8 blanks; InvalidArgument otherwise.
+  Status GetDate(FieldRef f, std::string* yyyymmdd) const;
+  Status PutDate(FieldRef f, std::string_view yyyymmdd);
+  // L field: T/t/Y/y true; F, N, blank, '?' false.
+  Status GetLogical(FieldRef f, bool* value) const;
+  Status PutLogical(FieldRef f, bool value);
+
+  Status Delete();  // sets the deletion mark of the buffer
+  Status Recall();  // clears it
+  Status Commit();  // writes a changed buffer and keeps the indexes current
+
+  // --- Locks (see locks.h) ------------------------------------------------
+  // One attempt at locking the current record; releases this table's other
+  // record lock first; the record is read again. Locked when refused.
+  Status LockRecord();
+  // One attempt at the table lock; releases this table's record lock first.
+  Status LockTable();
+  // Commits, then releases the record lock and the table lock.
+  Status Unlock();
+  uint32_t LockedRecord() const { return locked_rec_; }
+  bool TableLocked() const { return table_locked_; }
+
+  // One attempt at appending a blank record: header byte locked (waiting),
+  // count taken from the file size, new record locked (Locked when another
+  // workstation holds the table lock), record and 0x1A written, header
+  // count updated, header byte released. The new record is current and
+  // locked; every open index gets its (blank) keys.
+  Status Append();
+
+  // --- Whole table ----------------------------------------------------------
+  // Exclusive use only (InvalidArgument otherwise): no records, open indexes
+  // rebuilt empty.
+  Status Zap();
+  // Commits; with `sync` also forces the file to disk.
+  Status Flush(bool sync = false);
+  // An empty table with this structure at `path`.
+  Status CopyStructure(const std::string& path) const;
+  // Appends every live record of `src` (record-number order), fields matched
+  // by name; see table_copy.cpp for conversions. Values that cannot be
+  // stored are left blank and counted.
+  Status AppendFrom(Table& src, AppendStats* stats = nullptr);
+  // Fixed-width text: one line per record, fields side by side in order,
+  // lines ended by CR LF or LF; short lines padded with blanks.
+  Status AppendFromSdf(const std::string& text_path, AppendStats* stats = nullptr);
+  // Writes the visible records in the controlling order as fixed-width lines
+  // ended by CR LF. Leaves the table at end of file.
+  Status CopyToSdf(const std::string& text_path, uint32_t* written = nullptr);
+
+  // --- Indexes --------------------------------------------------------------
+  // Opens an existing index (after those already open; the first one opened
+  // becomes controlling). `expression` empty: the one in the file. The file's
+  // key length must match the expression (Corruption otherwise).
+  Status OpenIndex(const std::string& path, const std::string& expression = "");
+  // Builds `path` from the whole table (deleted records included, equal keys
+  // in record-number order) and opens it as above (replacing the same path
+  // if open).
+  Status BuildIndex(const std::string& path, const std::string& expression);
+  // Opens each index; a missing file is built, a damaged one (Corruption) is
+  // rebuilt; both are listed in `report`. The first becomes controlling.
+  Status OpenIndexes(const std::vector<IndexSpec>& list, IndexReport* report = nullptr);
+  // Rebuilds every open index from the table.
+  Status Reindex();
+  void CloseIndexes();
+  int IndexCount() const { return static_cast<int>(indexes_.size()); }
+  // 0 = record-number order, 1..IndexCount(). Keeps the current record.
+  Status SetOrder(int order);
+  int Order() const { return order_; }
+  NtxIndex* Index(int order);  // 1-based; nullptr when out of range
+  const KeyExpr* IndexKey(int order) const;
+
+  void SetDeletedVisible(bool visible) { deleted_visible_ = visible; }
+  bool DeletedVisible() const { return deleted_visible_; }
+
+ private:
+  struct OpenIndexEntry {
+    std::unique_ptr<NtxIndex> index;
+    KeyExpr key;
+  };
+
+  Table() = default;
+  Status Init();
+  Status RefreshCount();
+  bool RecordOk(uint32_t recno) const { return recno >= 1 && recno <= count_; }
+  uint64_t RecordOffset(uint32_t recno) const;
+  Status ReadRecord(uint32_t recno);  // into buf_ and orig_, sets recno_
+  void SetEof();
+  bool Hidden() const { return !deleted_visible_ && Deleted(); }
+  Status CheckWritable() const;
+  Status FieldAt(FieldRef f, int* index) const;
+  std::string_view FieldText(int index) const;
+  void SetFieldText(int index, std::string_view text);
+  // Navigation helpers; controlling index or natural order.
+  Status FirstVisible(bool forward);  // top or bottom
+  Status StepVisible(bool forward);   // one visible record on
+  Status LandOnEntry(const std::optional<IndexEntry>& e);
+  Status BuildEntries(const KeyExpr& key, std::vector<IndexEntry>* entries);
+  Status ReleaseRecordLock();
+  Status WriteDateStamp();
+
+  os::File file_;
+  OpenMode mode_ = OpenMode::kShared;
+  dbf::Layout layout_;
+  uint32_t count_ = 0;
+  uint32_t recno_ = 0;
+  bool bof_ = false, eof_ = true, found_ = false;
+  std::string buf_;   // current record bytes
+  std::string orig_;  // the record as read or last written
+  bool dirty_ = false;
+  bool keys_pending_ = false;  // appended record whose keys are not yet indexed
+  bool modified_ = false;      // a write happened since open (date stamp)
+  uint32_t locked_rec_ = 0;
+  bool table_locked_ = false;
+  bool deleted_visible_ = false;
+  std::vector<OpenIndexEntry> indexes_;
+  int order_ = 0;
+  std::unordered_map<std::string, int> field_index_;  // upper-case name -> 0-based
+};
+
+}  // namespace declarix::table

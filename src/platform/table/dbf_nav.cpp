@@ -1,0 +1,236 @@
+// Table navigation: natural order and controlling index, with deleted
+// records passed over while they are invisible.
+#include "platform/table/dbf.h"
+#include "platform/table/field_codec.h"
+
+namespace declarix::table {
+
+Status Table::GoTo(uint32_t recno) {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  bof_ = found_ = false;
+  if (!RecordOk(recno)) {
+    s = RefreshCount();
+    if (!s.ok()) return s;
+  }
+  if (!RecordOk(recno)) {
+    SetEof();
+    return Status::OK();
+  }
+  return ReadRecord(recno);
+}
+
+Status Table::LandOnEntry(const std::optional<IndexEntry>& e) {
+  if (!e) {
+    SetEof();
+    return Status::OK();
+  }
+  if (!RecordOk(e->recno)) {
+    Status s = RefreshCount();
+    if (!s.ok()) return s;
+    if (!RecordOk(e->recno))
+      return Status::Corruption(indexes_[static_cast<size_t>(order_ - 1)].index->path() +
+                                ": entry for record " + std::to_string(e->recno) +
+                                " past the end of the table");
+  }
+  return ReadRecord(e->recno);
+}
+
+// Top (forward) or bottom (backward) visible record; end of file and bof when
+// there is none.
+Status Table::FirstVisible(bool forward) {
+  Status s = RefreshCount();
+  if (!s.ok()) return s;
+  if (order_ == 0) {
+    if (forward) {
+      for (uint32_t r = 1; r <= count_; ++r) {
+        s = ReadRecord(r);
+        if (!s.ok()) return s;
+        if (!Hidden()) return Status::OK();
+      }
+    } else {
+      for (uint32_t r = count_; r >= 1; --r) {
+        s = ReadRecord(r);
+        if (!s.ok()) return s;
+        if (!Hidden()) return Status::OK();
+      }
+    }
+    SetEof();
+    bof_ = true;
+    return Status::OK();
+  }
+  NtxIndex* ix = indexes_[static_cast<size_t>(order_ - 1)].index.get();
+  std::optional<IndexEntry> e;
+  s = forward ? ix->First(&e) : ix->Last(&e);
+  while (s.ok()) {
+    s = LandOnEntry(e);
+    if (!s.ok() || eof_ || !Hidden()) break;
+    s = forward ? ix->Next(*e, &e) : ix->Prev(*e, &e);
+  }
+  if (!s.ok()) return s;
+  if (eof_) bof_ = true;
+  return Status::OK();
+}
+
+// One visible record forward or backward from the current one. Past the end:
+// end of file. Before the start: the top record with bof set.
+Status Table::StepVisible(bool forward) {
+  Status s;
+  if (order_ == 0) {
+    if (forward) {
+      if (eof_) return Status::OK();
+      for (uint32_t r = recno_ + 1;; ++r) {
+        if (!RecordOk(r)) {
+          s = RefreshCount();
+          if (!s.ok()) return s;
+          if (!RecordOk(r)) break;
+        }
+        s = ReadRecord(r);
+        if (!s.ok()) return s;
+        if (!Hidden()) return Status::OK();
+      }
+      SetEof();
+      return Status::OK();
+    }
+    if (eof_) {
+      s = RefreshCount();
+      if (!s.ok()) return s;
+    }
+    for (uint32_t r = eof_ ? count_ : recno_ - 1; r >= 1; --r) {
+      s = ReadRecord(r);
+      if (!s.ok()) return s;
+      if (!Hidden()) return Status::OK();
+    }
+  } else {
+    NtxIndex* ix = indexes_[static_cast<size_t>(order_ - 1)].index.get();
+    std::optional<IndexEntry> e;
+    if (eof_) {
+      if (forward) return Status::OK();
+      s = ix->Last(&e);
+    } else {
+      IndexEntry here{indexes_[static_cast<size_t>(order_ - 1)].key.Evaluate(orig_.data()), recno_};
+      s = forward ? ix->Next(here, &e) : ix->Prev(here, &e);
+    }
+    while (s.ok()) {
+      if (!e) break;
+      s = LandOnEntry(e);
+      if (!s.ok()) return s;
+      if (!Hidden()) return Status::OK();
+      s = forward ? ix->Next(*e, &e) : ix->Prev(*e, &e);
+    }
+    if (!s.ok()) return s;
+    if (forward) {
+      SetEof();
+      return Status::OK();
+    }
+  }
+  // Before the first visible record.
+  s = FirstVisible(true);
+  if (!s.ok()) return s;
+  bof_ = true;
+  return Status::OK();
+}
+
+Status Table::GoTop() {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  bof_ = eof_ = found_ = false;
+  return FirstVisible(true);
+}
+
+Status Table::GoBottom() {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  bof_ = eof_ = found_ = false;
+  return FirstVisible(false);
+}
+
+Status Table::Skip(int64_t n) {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  found_ = false;
+  bof_ = false;
+  if (n == 0) {
+    if (eof_) return Status::OK();
+    return ReadRecord(recno_);
+  }
+  bool forward = n > 0;
+  uint64_t steps = forward ? static_cast<uint64_t>(n) : static_cast<uint64_t>(-(n + 1)) + 1;
+  for (uint64_t i = 0; i < steps; ++i) {
+    s = StepVisible(forward);
+    if (!s.ok()) return s;
+    if (forward ? eof_ : bof_) break;
+  }
+  return Status::OK();
+}
+
+std::string Table::CurrentKey() const {
+  if (order_ == 0) return "";
+  return indexes_[static_cast<size_t>(order_ - 1)].key.Evaluate(buf_.data());
+}
+
+Status Table::Seek(std::string_view text) {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  if (order_ == 0) return Status::InvalidArgument(path() + ": seek without an index");
+  bof_ = eof_ = found_ = false;
+  OpenIndexEntry& oi = indexes_[static_cast<size_t>(order_ - 1)];
+  std::string search = oi.key.SeekText(text);
+  if (search.size() > static_cast<size_t>(oi.key.length()))
+    search.resize(static_cast<size_t>(oi.key.length()));
+  std::optional<IndexEntry> e;
+  s = oi.index->SeekGE(search, &e);
+  while (s.ok()) {
+    s = LandOnEntry(e);
+    if (!s.ok() || eof_ || !Hidden()) break;
+    s = oi.index->Next(*e, &e);
+  }
+  if (!s.ok()) return s;
+  found_ = !eof_ && e && e->key.compare(0, search.size(), search) == 0;
+  return Status::OK();
+}
+
+Status Table::SeekNumber(int64_t units) {
+  if (order_ == 0) return Status::InvalidArgument(path() + ": seek without an index");
+  const KeyExpr& k = indexes_[static_cast<size_t>(order_ - 1)].key;
+  if (!k.numeric()) return Status::InvalidArgument(path() + ": the controlling key is not numeric");
+  std::string text;
+  Status s = FormatNumber(units, k.length(), k.decimals(), &text);
+  if (!s.ok()) return s;
+  return Seek(text);
+}
+
+Status Table::Locate(const Predicate& pred, From from) {
+  Status s = Commit();
+  if (!s.ok()) return s;
+  found_ = false;
+  if (from == From::kTop) {
+    s = GoTop();
+    if (!s.ok()) return s;
+  } else if (!eof_ && Hidden()) {
+    s = StepVisible(true);
+    if (!s.ok()) return s;
+  }
+  bof_ = false;
+  while (!eof_) {
+    if (pred(*this)) {
+      found_ = true;
+      return Status::OK();
+    }
+    s = StepVisible(true);
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
+}
+
+Status Table::Count(uint32_t* n, const Predicate& pred) {
+  *n = 0;
+  Status s = GoTop();
+  while (s.ok() && !eof_) {
+    if (!pred || pred(*this)) ++*n;
+    s = StepVisible(true);
+  }
+  return s;
+}
+
+}  // namespace declarix::table

@@ -1,0 +1,117 @@
+#include "platform/table/field_codec.h"
+
+namespace declarix::table {
+
+namespace {
+constexpr int kMaxDigits = 18;
+}
+
+int64_t Pow10(int n) {
+  int64_t p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+Status FormatNumber(int64_t units, int width, int decimals, std::string* out) {
+  if (decimals < 0 || decimals > kMaxDigits || width < 1)
+    return Status::InvalidArgument("bad numeric field shape");
+  bool negative = units < 0;
+  // Magnitude as unsigned so that INT64_MIN is representable.
+  uint64_t mag = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
+  std::string digits = std::to_string(mag);
+  if (static_cast<int>(digits.size()) <= decimals)
+    digits.insert(0, static_cast<size_t>(decimals + 1 - static_cast<int>(digits.size())), '0');
+  std::string text = negative ? "-" : "";
+  text += digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+  if (decimals > 0) text += "." + digits.substr(digits.size() - static_cast<size_t>(decimals));
+  if (static_cast<int>(text.size()) > width)
+    return Status::InvalidArgument("value " + text + " too wide for N " + std::to_string(width) +
+                                   "," + std::to_string(decimals));
+  *out = std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+  return Status::OK();
+}
+
+Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (b == e) {
+    *units = 0;
+    return Status::OK();
+  }
+  bool negative = false;
+  if (text[b] == '-' || text[b] == '+') {
+    negative = text[b] == '-';
+    ++b;
+  }
+  std::string int_digits, frac_digits;
+  bool point = false;
+  for (size_t i = b; i < e; ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      (point ? frac_digits : int_digits) += c;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return Status::Corruption("bad numeric text \"" + std::string(text) + "\"");
+    }
+  }
+  if (int_digits.empty() && frac_digits.empty())
+    return Status::Corruption("bad numeric text \"" + std::string(text) + "\"");
+  size_t lead = 0;
+  while (lead + 1 < int_digits.size() && int_digits[lead] == '0') ++lead;
+  int_digits.erase(0, lead);
+  // Round away extra decimals, half away from zero.
+  bool round_up = false;
+  if (static_cast<int>(frac_digits.size()) > decimals) {
+    round_up = frac_digits[static_cast<size_t>(decimals)] >= '5';
+    frac_digits.resize(static_cast<size_t>(decimals));
+  }
+  frac_digits.append(static_cast<size_t>(decimals) - frac_digits.size(), '0');
+  std::string all = int_digits + frac_digits;
+  size_t z = 0;
+  while (z + 1 < all.size() && all[z] == '0') ++z;
+  all.erase(0, z);
+  if (all.size() > static_cast<size_t>(kMaxDigits))
+    return Status::Corruption("numeric text too long \"" + std::string(text) + "\"");
+  int64_t v = 0;
+  for (char c : all) v = v * 10 + (c - '0');
+  if (round_up) ++v;
+  *units = negative ? -v : v;
+  return Status::OK();
+}
+
+Status Rescale(int64_t units, int from, int to, int64_t* out) {
+  if (from < 0 || to < 0 || from > kMaxDigits || to > kMaxDigits)
+    return Status::InvalidArgument("bad scale");
+  if (to >= from) {
+    int64_t f = Pow10(to - from);
+    if (units != 0 && (units > INT64_MAX / f || units < INT64_MIN / f))
+      return Status::InvalidArgument("value out of range");
+    *out = units * f;
+    return Status::OK();
+  }
+  int64_t f = Pow10(from - to);
+  int64_t q = units / f, r = units % f;
+  // Half away from zero: |r| * 2 >= f moves one unit away from zero.
+  int64_t ar = r < 0 ? -r : r;
+  if (ar >= f - ar) q += units < 0 ? -1 : 1;
+  *out = q;
+  return Status::OK();
+}
+
+bool IsDateText(std::string_view t) {
+  if (t.size() != 8) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+  int m = (t[4] - '0') * 10 + (t[5] - '0');
+  int d = (t[6] - '0') * 10 + (t[7] - '0');
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int max = kDays[m - 1];
+  if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) max = 29;
+  return d <= max;
+}
+
+}  // namespace declarix::table

@@ -1,0 +1,60 @@
+// The retrying lock primitives every writer uses, and the exclusive-use
+// check of the maintenance operations.
+//
+// RECLOCK(seconds) / ADDREC(seconds), over the current table of a WorkAreas:
+//   1. seconds missing: 2.  2. One attempt; success -> true.
+//   3. seconds 0 means wait for ever.
+//   4. While waiting for ever or seconds > 0: attempt (success -> true),
+//      pause half a second (a key press ends the pause early and is
+//      consumed by the Pause), seconds -= 0.5.
+//   5. false.
+// With 2 seconds: five attempts, one at once, one right after it and three
+// more at half-second intervals. An attempt that fails for another reason
+// than a lock held elsewhere (no current record, an I/O error) ends the
+// wait at once with false, so RECLOCK(0) cannot spin for ever on a fault.
+#pragma once
+
+#include "platform/table/workareas.h"
+
+namespace declarix::table {
+
+// The pause between attempts.
+struct Pause {
+  virtual ~Pause() = default;
+  // Waits up to `ms` milliseconds; true when a key press ended it early
+  // (the key is consumed).
+  virtual bool Wait(int ms) = 0;
+};
+
+// Just sleeps.
+class SleepPause final : public Pause {
+ public:
+  bool Wait(int ms) override;
+};
+
+constexpr int kDefaultLockSeconds = 2;
+constexpr int kLockPauseMs = 500;
+
+// Locks the current record of the current table (releasing this table's
+// other record lock). True when the lock is held.
+bool RECLOCK(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
+bool RECLOCK(WorkAreas& areas, int seconds = kDefaultLockSeconds);
+
+// Appends a blank record to the current table, current and locked.
+bool ADDREC(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
+bool ADDREC(WorkAreas& areas, int seconds = kDefaultLockSeconds);
+
+// Exclusive-use check of the operations that rewrite tables: one attempt at
+// the table lock of work areas 2, 3, 4 and 5 in this order (empty areas are
+// passed over). On the first refusal every lock of every table is released,
+// work area 5 is selected and the result is false (the caller shows
+// kMsgOtroUsuarioRed). True: the four table locks are held.
+bool LockMaintenanceTables(WorkAreas& areas);
+
+// Messages of the exclusive-use checks (row 23, column 4), code page 850
+// ("\xAD" is the inverted exclamation mark).
+inline constexpr char kMsgOtroUsuarioRed[] = "\xAD HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ";
+inline constexpr char kMsgOtroUsuarioListados[] =
+    "\xAD HAY OTRO USUARIO EN LISTADOS. NO PUEDE CONTINUAR ";
+
+}  // namespace declarix::table
