@@ -20,6 +20,11 @@
 // against item size and page size, page pointers inside the file and on page
 // boundaries, key counts within m, tree depth bounded); a failure returns
 // Corruption and nothing is written. The caller rebuilds the index.
+//
+// Pages are cached between operations (at most a few MB per index); an
+// NtxIndex is not thread-safe (one per workstation, like a work area).
+// Build replaces the file by renaming a new one over it: objects that had the
+// old file open keep reading the old file and must be opened again.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +61,9 @@ class NtxIndex {
 
   // Writes a complete, compact new index file at `path` (replacing any file
   // there) holding `entries` sorted by key, equal keys in the order given,
-  // and opens it.
+  // and opens it (`out` may be null). Keys are cut/padded to key_length;
+  // InvalidArgument for a bad spec or a record number 0. The file is written
+  // under a temporary name and renamed, so a failure leaves the old file.
   static Status Build(const std::string& path, const NtxSpec& spec,
                       std::vector<IndexEntry> entries, std::unique_ptr<NtxIndex>* out);
 
@@ -64,7 +71,8 @@ class NtxIndex {
   const NtxSpec& spec() const;
   int key_length() const { return spec().key_length; }
 
-  // Adds (key, recno) after all equal keys. `key` is cut/padded to key_length.
+  // Adds (key, recno) after all equal keys. `key` is cut/padded (with blanks)
+  // to key_length; InvalidArgument for record number 0.
   Status Insert(std::string_view key, uint32_t recno);
   // Removes the entry with this key and record number; NotFound if absent.
   Status Remove(std::string_view key, uint32_t recno);
@@ -75,17 +83,37 @@ class NtxIndex {
   // First entry whose key, compared over prefix.size() bytes, is >= prefix
   // (prefix longer than the key is cut to key_length).
   Status SeekGE(std::string_view prefix, std::optional<IndexEntry>* out);
-  // The entry after / before the entry (from.key, from.recno). When that
-  // entry is gone (another workstation changed the key), the position is
-  // taken from the key alone: Next gives the first entry after all entries
-  // with key < from.key or (== and recno ordering by position), never loops.
+  // The entry after / before the entry (from.key, from.recno).
+  // When that entry is gone (another workstation removed it or changed its
+  // key), the position is taken from the key and record number:
+  //   Next: among the entries with key == from.key, the first (in index
+  //         order) whose recno > from.recno; else the first entry with
+  //         key > from.key;
+  //   Prev: among the entries with key == from.key, the last whose
+  //         recno < from.recno; else the last entry with key < from.key.
+  // Equal keys are normally in record-number order, so a cursor neither
+  // skips nor repeats an entry; it never loops.
   Status Next(const IndexEntry& from, std::optional<IndexEntry>* out);
   Status Prev(const IndexEntry& from, std::optional<IndexEntry>* out);
 
   // Every entry in key order (tests, verification, tools).
   Status Scan(std::vector<IndexEntry>* out);
-  // Full structural check: ordering, fill, equal depth, pointers.
+  // Full structural check: ordering, fill (every page but the root at least
+  // half full), equal depth, pointers, no page reached twice, record number
+  // 0 in every pointer-only slot and in no entry.
   Status Verify();
+  // Verify, and report the shape of the tree.
+  struct Shape {
+    int depth = 0;           // levels; 1 = the root is a leaf
+    uint32_t pages = 0;      // key pages reachable from the root
+    uint64_t entries = 0;
+    uint16_t version = 0;    // version counter read under the lock
+  };
+  Status Inspect(Shape* out);
+
+  // Most keys per page (m) this engine writes for a key length:
+  // 2 -> 84, 3 -> 76, 6 -> 62, 36 -> 20.
+  static int MaxKeysPerPage(int key_length);
 
   // Parses a header page alone (the fuzz target and Open use it).
   static Status ParseHeader(const uint8_t* page, size_t size, NtxSpec* spec);
@@ -101,6 +129,10 @@ class NtxIndex {
 // and `decimals` with leading blanks turned to '0'; a negative value has every
 // digit d replaced by the byte 0x2C - d. Examples: ("  5",3,0) -> "005";
 // ("-5",3,0) -> ",,'"; ("12.5",6,2) -> "012.50"; ("",3,0) -> "000".
+// More decimals than `decimals` round half away from zero; -0 is "000".
+// Text that is not a number counts as 0, except a field overflow ("***"),
+// which, like any value too wide for `width`, gives the largest key (all 9s;
+// all encoded 9s for a negative value), so that key order stays value order.
 std::string NtxNumericKey(std::string_view field_text, int width, int decimals);
 
 }  // namespace declarix::table
