@@ -126,6 +126,11 @@ struct Session {
   // Lists grown by the computation (A_TRA_REG, A_PRO, A_EMP, A_PLAN, ...)
   // are declared by the computation's own state block below.
   // -- computation state block --
+  std::string MOBLDEC = "-";  // obliged to file the return: "+" yes, "-" no
+  std::string MCLADEC = "O";  // class of income return: "O" ordinary, "S" simplified
+  int MCATALAN = 0;           // region of the wealth scale: the region code when 1 to 17, else 0
+  Money MSUMVIVHAB;           // wealth: value of the habitual dwelling (items marked "H")
+  Money MSUMVIVEXE;           // wealth: exempt part of it (capped)
 };
 
 }  // namespace declarix
