@@ -1,0 +1,107 @@
+#include "platform/table/table_support.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/os/file.h"
+
+namespace declarix::table::testing {
+
+TempDir::TempDir() {
+  char tmpl[] = "/tmp/dxtable.XXXXXX";
+  char* p = mkdtemp(tmpl);
+  if (p == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  path_ = p ? p : "/tmp";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+Structure ItemsStructure(int valores) {
+  Structure s = {
+      {"RENTANUM", 'N', 3, 0}, {"DECLANUM", 'N', 1, 0},  {"APARTADO", 'C', 2, 0},
+      {"ELEMENTO", 'N', 3, 0}, {"CLAVE", 'C', 2, 0},     {"TEXTO", 'C', 70, 0},
+      {"VALOR", 'N', 14, 2},   {"VALORANT", 'N', 14, 2}, {"RESERVA1", 'C', 10, 0},
+      {"RESERVA2", 'N', 12, 2},
+  };
+  for (int i = 1; i <= valores; ++i) s.push_back({"VALOR" + std::to_string(i), 'N', 12, 2});
+  return s;
+}
+
+std::vector<IndexSpec> ItemIndexes(const TempDir& dir, const std::string& stem) {
+  return {{dir.File(stem + "1.NDX"), kKeyFamDeclSec},
+          {dir.File(stem + "2.NDX"), kKeyFamSecDecl},
+          {dir.File(stem + "3.NDX"), kKeyFamDeclCla}};
+}
+
+void AddItem(Table& t, const Item& item) {
+  ASSERT_TRUE(t.Append().ok());
+  ASSERT_TRUE(t.PutNumber("RENTANUM", item.family).ok());
+  ASSERT_TRUE(t.PutNumber("DECLANUM", item.declarant).ok());
+  ASSERT_TRUE(t.PutString("APARTADO", item.section).ok());
+  ASSERT_TRUE(t.PutString("CLAVE", item.klass).ok());
+  ASSERT_TRUE(t.PutString("TEXTO", item.text).ok());
+  ASSERT_TRUE(t.PutNumber("VALOR1", item.cents).ok());
+  ASSERT_TRUE(t.Commit().ok());
+}
+
+std::unique_ptr<Table> CreateAndOpen(const std::string& path, const Structure& fields,
+                                     OpenMode mode) {
+  Status s = Table::Create(path, fields);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  std::unique_ptr<Table> t;
+  s = Table::Open(path, mode, &t);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return t;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::string data;
+  Status s = os::ReadWholeFile(path, &data);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return data;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  Status s = os::WriteWholeFile(path, bytes);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+}
+
+std::string Str(const Table& t, FieldRef f) {
+  std::string v;
+  Status s = t.GetString(f, &v);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return v;
+}
+
+int64_t Num(const Table& t, FieldRef f) {
+  int64_t v = 0;
+  Status s = t.GetNumber(f, &v);
+  EXPECT_TRUE(s.ok()) << s.ToString();
+  return v;
+}
+
+std::vector<uint32_t> WalkForward(Table& t) {
+  std::vector<uint32_t> out;
+  EXPECT_TRUE(t.GoTop().ok());
+  while (!t.Eof() && out.size() < 100000) {
+    out.push_back(t.RecNo());
+    EXPECT_TRUE(t.Skip(1).ok());
+  }
+  return out;
+}
+
+std::vector<uint32_t> WalkBackward(Table& t) {
+  std::vector<uint32_t> out;
+  EXPECT_TRUE(t.GoBottom().ok());
+  while (!t.Eof() && !t.Bof() && out.size() < 100000) {
+    out.push_back(t.RecNo());
+    EXPECT_TRUE(t.Skip(-1).ok());
+  }
+  return out;
+}
+
+}  // namespace declarix::table::testing
