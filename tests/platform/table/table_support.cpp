@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/os/file.h"
@@ -82,6 +83,38 @@ int64_t Num(const Table& t, FieldRef f) {
   Status s = t.GetNumber(f, &v);
   EXPECT_TRUE(s.ok()) << s.ToString();
   return v;
+}
+
+void ExpectIndexesMatchRecords(Table& t) {
+  const uint32_t n = t.RecCount();
+  for (int order = 1; order <= t.IndexCount(); ++order) {
+    NtxIndex* ix = t.Index(order);
+    Status s = ix->Verify();
+    EXPECT_TRUE(s.ok()) << ix->path() << ": " << s.ToString();
+    std::vector<IndexEntry> scan;
+    s = ix->Scan(&scan);
+    ASSERT_TRUE(s.ok()) << s.ToString();
+    for (size_t i = 1; i < scan.size(); ++i)
+      EXPECT_LE(scan[i - 1].key, scan[i].key) << ix->path() << " entry " << i;
+    std::vector<IndexEntry> want;
+    for (uint32_t r = 1; r <= n; ++r) {
+      EXPECT_TRUE(t.GoTo(r).ok());
+      want.push_back({t.IndexKey(order)->Evaluate(RawRecord(t).data()), r});
+    }
+    auto by_key_rec = [](const IndexEntry& a, const IndexEntry& b) {
+      return a.key != b.key ? a.key < b.key : a.recno < b.recno;
+    };
+    std::sort(scan.begin(), scan.end(), by_key_rec);
+    std::sort(want.begin(), want.end(), by_key_rec);
+    EXPECT_EQ(scan.size(), want.size()) << ix->path();
+    EXPECT_TRUE(scan == want) << ix->path() << ": entries differ from the records";
+  }
+}
+
+std::string RawRecord(const Table& t) {
+  std::string rec(1, t.Deleted() ? '*' : ' ');
+  for (int i = 1; i <= t.FieldCount(); ++i) rec += Str(t, i);
+  return rec;
 }
 
 std::vector<uint32_t> WalkForward(Table& t) {

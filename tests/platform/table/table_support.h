@@ -59,6 +59,13 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 std::string Str(const Table& t, FieldRef f);
 int64_t Num(const Table& t, FieldRef f);
 
+// Checks every open index of `t`: Verify() passes, Scan() is in key order
+// and holds exactly one entry per record with the key recomputed from the
+// record (deleted records included).
+void ExpectIndexesMatchRecords(Table& t);
+// The current record's bytes (flag and fields) rebuilt from the fields.
+std::string RawRecord(const Table& t);
+
 // Record numbers met going forward from the top in the current order.
 std::vector<uint32_t> WalkForward(Table& t);
 std::vector<uint32_t> WalkBackward(Table& t);
