@@ -63,18 +63,23 @@ void F_CUOTAGEN(Session& s) {
   const Money state_minimum = L[kStateMinimumGeneral] + split.minimum_increase;
   const Money regional_minimum = L[kRegionalMinimumGeneral] + split.minimum_increase;
 
-  // State scale: annuities, rest, minimum.
-  F_CUO00(s, split.annuities, kStateTaxAnnuities, kStateTaxAtLimitAnnuities, kStateLowerLimit,
-          kStateRateAnnuities);
-  F_CUO00(s, split.rest, kStateTaxRest, kStateTaxAtLimitRest, kStateLowerLimit, kStateRateRest);
-  F_CUO00(s, state_minimum, kStateTaxOnMinimum, 0, 0, 0);
+  // State scale: annuities, rest, minimum. Posted workers (region 21) pay
+  // their special scale alone, as state share, and no regional scale.
+  const bool special = y2018::SpecialScaleOnly(region);
+  const Scale& state_scale = special ? *y2018::RegionalScale(region) : y2018::StateScale();
+  const int scale_region = special ? 0 : region;
+  F_CUO(s, state_scale, split.annuities, kStateTaxAnnuities, kStateTaxAtLimitAnnuities,
+        kStateLowerLimit, kStateRateAnnuities);
+  F_CUO(s, state_scale, split.rest, kStateTaxRest, kStateTaxAtLimitRest, kStateLowerLimit,
+        kStateRateRest);
+  F_CUO(s, state_scale, state_minimum, kStateTaxOnMinimum, 0, 0, 0);
 
   // Regional scale of the return's region.
-  F_CUOCOM(s, region, split.annuities, kRegionalTaxAnnuities, kRegionalTaxAtLimitAnnuities, 0,
-           kRegionalRateAnnuities);
-  F_CUOCOM(s, region, split.rest, kRegionalTaxRest, kRegionalTaxAtLimitRest, kRegionalLowerLimit,
-           kRegionalRateRest);
-  F_CUOCOM(s, region, regional_minimum, kRegionalTaxOnMinimum, 0, 0, 0);
+  F_CUOCOM(s, scale_region, split.annuities, kRegionalTaxAnnuities, kRegionalTaxAtLimitAnnuities,
+           0, kRegionalRateAnnuities);
+  F_CUOCOM(s, scale_region, split.rest, kRegionalTaxRest, kRegionalTaxAtLimitRest,
+           kRegionalLowerLimit, kRegionalRateRest);
+  F_CUOCOM(s, scale_region, regional_minimum, kRegionalTaxOnMinimum, 0, 0, 0);
 
   // The tax on the minimum never exceeds the tax on the base.
   L[kStateTaxOnMinimum] = std::min(L[kStateTaxOnMinimum], L[kStateTaxAnnuities] + L[kStateTaxRest]);

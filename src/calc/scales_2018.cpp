@@ -404,6 +404,8 @@ const Scale* RegionalScale(int region) {
 
 bool WholeTaxToState(int region) { return region == 20 || region == 21; }
 
+bool SpecialScaleOnly(int region) { return region == 21; }
+
 const Scale& StateSavingsScale(int region) {
   return WholeTaxToState(region) ? kSavingsWholeScale : kSavingsShareScale;
 }

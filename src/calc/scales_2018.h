@@ -28,6 +28,9 @@ const Scale* RegionalScale(int region);
 // True for the regions whose whole tax goes to the state share (20
 // non-resident with personal obligation, 21 change of residence).
 bool WholeTaxToState(int region);
+// True for region 21: posted workers pay the special scale of LIRPF art. 93
+// (F_CUO21) alone, all of it state share, and not the state scale besides.
+bool SpecialScaleOnly(int region);
 // Savings scale: the state share (whole scale for regions 20 and 21), and the
 // regional share (nullptr for regions 20 and 21).
 const Scale& StateSavingsScale(int region);
