@@ -608,8 +608,9 @@ struct NtxIndex::Impl {
     Status s = Load(off, out);
     if (!s.ok()) return s;
     const Page& p = **out;
-    if (IsLeaf(p) != (depth == height - 1)) {
-      return CorruptPage(off, "leaves at different depths");
+    if (IsLeaf(p) && depth != height - 1) return CorruptPage(off, "leaf above the leaf depth");
+    if (!IsLeaf(p) && depth == height - 1) {
+      return CorruptPage(off, "interior page at the leaf depth (loop of child pointers?)");
     }
     if (KeyCount(p) == 0 && (depth > 0 || !IsLeaf(p))) {
       return CorruptPage(off, "no keys in a page below the root or in an interior root");

@@ -85,6 +85,12 @@ std::vector<uint32_t> RawIndex::LeftmostPath() const {
   return path;
 }
 
+std::vector<uint32_t> RawIndex::RightmostPath() const {
+  std::vector<uint32_t> path;
+  for (uint32_t p = root(); p != 0 && path.size() < 64; p = child(p, count(p))) path.push_back(p);
+  return path;
+}
+
 std::string RentaKey(int family, int declarant, const std::string& section) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%3d%1d", family, declarant);

@@ -61,6 +61,8 @@ struct RawIndex {
   std::vector<IndexEntry> PageEntries(uint32_t page) const;
   // Offsets of the pages along the leftmost path, root first.
   std::vector<uint32_t> LeftmostPath() const;
+  // ... and along the rightmost path (the pointer-only slots).
+  std::vector<uint32_t> RightmostPath() const;
 };
 
 // "str(RENTANUM,3)+str(DECLANUM,1)+APARTADO" of an item record.
