@@ -1,6 +1,13 @@
 #include "platform/table/table_support.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <filesystem>
@@ -135,6 +142,89 @@ std::vector<uint32_t> WalkBackward(Table& t) {
     EXPECT_TRUE(t.Skip(-1).ok());
   }
   return out;
+}
+
+}  // namespace declarix::table::testing
+
+namespace declarix::table::testing {
+
+bool Channel::Send(const std::string& message) {
+  std::string framed = message + '\n';
+  size_t done = 0;
+  while (done < framed.size()) {
+    ssize_t n = ::write(out_, framed.data() + done, framed.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool Channel::Receive(std::string* message, int timeout_ms) {
+  message->clear();
+  const int64_t deadline = NowMicros() + int64_t{timeout_ms} * 1000;
+  for (;;) {
+    int64_t left = (deadline - NowMicros()) / 1000;
+    if (left <= 0) return false;
+    struct pollfd p = {in_, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    char c;
+    ssize_t n = ::read(in_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    *message += c;
+  }
+}
+
+void Channel::Close() {
+  if (in_ >= 0) ::close(in_);
+  if (out_ >= 0) ::close(out_);
+  in_ = out_ = -1;
+}
+
+Workstation::Workstation(const std::function<int(Channel&)>& body) {
+  int down[2], up[2];
+  if (::pipe(down) != 0 || ::pipe(up) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(down[1]);
+    ::close(up[0]);
+    Channel mine(down[0], up[1]);
+    int code = body(mine);
+    ::_exit(code);
+  }
+  ::close(down[0]);
+  ::close(up[1]);
+  channel_ = Channel(up[0], down[1]);
+  if (pid_ < 0) ADD_FAILURE() << "fork failed";
+}
+
+Workstation::~Workstation() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  channel_.Close();
+}
+
+int Workstation::Wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  if (::waitpid(pid_, &status, 0) != pid_) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int64_t NowMicros() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
 }
 
 }  // namespace declarix::table::testing

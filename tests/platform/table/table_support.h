@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,5 +70,43 @@ std::string RawRecord(const Table& t);
 // Record numbers met going forward from the top in the current order.
 std::vector<uint32_t> WalkForward(Table& t);
 std::vector<uint32_t> WalkBackward(Table& t);
+
+}  // namespace declarix::table::testing
+
+namespace declarix::table::testing {
+
+// One end of a pair of pipes between two test processes.
+class Channel {
+ public:
+  Channel() = default;
+  Channel(int in, int out) : in_(in), out_(out) {}
+  bool Send(const std::string& message);
+  // Waits up to `timeout_ms` for one message sent by Send.
+  bool Receive(std::string* message, int timeout_ms = 30000);
+  void Close();
+
+ private:
+  int in_ = -1, out_ = -1;
+};
+
+// A second workstation: `body` runs in a forked child process that must open
+// its own files (the parent's open files share their locks with it). The
+// child ends with body's result as exit status; it never returns into the
+// test framework.
+class Workstation {
+ public:
+  explicit Workstation(const std::function<int(Channel&)>& body);
+  ~Workstation();  // kills a child still running
+  Channel& channel() { return channel_; }
+  // Exit status of the child, or -1 when it did not end normally.
+  int Wait();
+
+ private:
+  int pid_ = -1;
+  Channel channel_;
+};
+
+// Monotonic clock in microseconds, comparable between processes.
+int64_t NowMicros();
 
 }  // namespace declarix::table::testing

@@ -1,0 +1,272 @@
+// Two workstations on one data directory: the second one is a forked process
+// that opens the files itself and talks to the test through pipes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "platform/table/reclock.h"
+#include "platform/table/table_support.h"
+#include "platform/table/workareas.h"
+
+namespace declarix::table {
+namespace {
+
+using testing::Channel;
+using testing::NowMicros;
+using testing::TempDir;
+using testing::Workstation;
+
+constexpr int kArea = 3;
+
+// A pause that counts how often it was asked for; it sleeps only when the
+// other workstation is a process that needs the time to pass.
+class CountingPause : public Pause {
+ public:
+  explicit CountingPause(bool sleep) : sleep_(sleep) {}
+  bool Wait(int ms) override {
+    ++waits;
+    if (sleep_) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return !sleep_;  // as if a key had ended the pause
+  }
+  int waits = 0;
+
+ private:
+  bool sleep_;
+};
+
+void MakeItems(const TempDir& dir, int records) {
+  auto t = testing::CreateAndOpen(dir.File("ITEMS.DBF"), testing::ItemsStructure());
+  ASSERT_TRUE(t->OpenIndexes(testing::ItemIndexes(dir)).ok());
+  for (int i = 1; i <= records; ++i) testing::AddItem(*t, {i, 1, "A ", "  ", "R" + std::to_string(i)});
+}
+
+// Opens the items table with its indexes in `areas` (child side: no gtest).
+bool UseItems(WorkAreas& areas, const TempDir& dir) {
+  if (!areas.Use(kArea, dir.File("ITEMS.DBF"), "ITEMS").ok()) return false;
+  return areas.Current()->OpenIndexes(testing::ItemIndexes(dir)).ok();
+}
+
+TEST(Workstations, ReclockGivesUpAfterTwoSecondsAndWaitsForEverWithZero) {
+  TempDir dir;
+  MakeItems(dir, 3);
+  Workstation other([&](Channel& ch) {
+    WorkAreas areas;
+    if (!UseItems(areas, dir) || !areas.Current()->GoTo(2).ok()) return 1;
+    if (!RECLOCK(areas, 0)) return 2;
+    ch.Send("locked");
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    int64_t released = NowMicros();
+    if (!areas.UnlockAll().ok()) return 3;
+    ch.Send(std::to_string(released));
+    std::string bye;
+    ch.Receive(&bye);
+    return 0;
+  });
+  std::string msg;
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  ASSERT_EQ(msg, "locked");
+
+  WorkAreas areas;
+  ASSERT_TRUE(UseItems(areas, dir));
+  ASSERT_TRUE(areas.Current()->GoTo(2).ok());
+  CountingPause pause(true);
+  int64_t start = NowMicros();
+  EXPECT_FALSE(RECLOCK(areas, pause));
+  double seconds = static_cast<double>(NowMicros() - start) / 1e6;
+  EXPECT_GE(seconds, 1.5);
+  EXPECT_LE(seconds, 2.9);
+  EXPECT_EQ(pause.waits, 4);  // five attempts, four pauses between them
+  // Another record of the same table is free meanwhile.
+  ASSERT_TRUE(areas.Current()->GoTo(3).ok());
+  EXPECT_TRUE(RECLOCK(areas, 1));
+  ASSERT_TRUE(areas.Current()->GoTo(2).ok());
+
+  EXPECT_TRUE(RECLOCK(areas, 0));
+  int64_t got = NowMicros();
+  EXPECT_EQ(areas.Current()->LockedRecord(), 2u);  // record 3 was let go
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  int64_t released = std::stoll(msg);
+  EXPECT_LT(got - released, 700000) << "RECLOCK(0) took too long after the release";
+  other.channel().Send("bye");
+  EXPECT_EQ(other.Wait(), 0);
+}
+
+// Adds `n` items tagged `tag` through ADDREC(0), writing the key fields at
+// once as the program does. Returns 0 when every step worked.
+int AppendItems(WorkAreas& areas, const std::string& tag, int n) {
+  Table* t = areas.Current();
+  for (int i = 0; i < n; ++i) {
+    if (!ADDREC(areas, 0)) return 10;
+    if (!t->PutNumber("RENTANUM", (i * 37) % 300 + 1).ok()) return 11;
+    if (!t->PutNumber("DECLANUM", i % 9).ok()) return 12;
+    if (!t->PutString("APARTADO", i % 2 ? "A " : "C1").ok()) return 13;
+    if (!t->PutString("CLAVE", i % 3 ? "  " : "01").ok()) return 14;
+    if (!t->PutString("TEXTO", tag + std::to_string(i)).ok()) return 15;
+    if (!t->Commit().ok()) return 16;
+  }
+  return areas.UnlockAll().ok() ? 0 : 17;
+}
+
+TEST(Workstations, SimultaneousAppendsKeepTableAndIndexesWhole) {
+  TempDir dir;
+  MakeItems(dir, 0);
+  constexpr int kEach = 2000;
+  Workstation other([&](Channel& ch) {
+    WorkAreas areas;
+    if (!UseItems(areas, dir)) return 1;
+    ch.Send("ready");
+    std::string go;
+    if (!ch.Receive(&go)) return 2;
+    return AppendItems(areas, "C", kEach);
+  });
+  std::string msg;
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  WorkAreas areas;
+  ASSERT_TRUE(UseItems(areas, dir));
+  other.channel().Send("go");
+  EXPECT_EQ(AppendItems(areas, "P", kEach), 0);
+  EXPECT_EQ(other.Wait(), 0);
+
+  // A fresh open checks the header count against the file size.
+  ASSERT_TRUE(areas.Close(kArea).ok());
+  ASSERT_TRUE(UseItems(areas, dir));
+  Table& t = *areas.Current();
+  ASSERT_EQ(t.RecCount(), 2u * kEach);
+  std::set<std::string> texts;
+  for (uint32_t r = 1; r <= t.RecCount(); ++r) {
+    ASSERT_TRUE(t.GoTo(r).ok());
+    std::string s = testing::Str(t, "TEXTO");
+    texts.insert(s.substr(0, s.find(' ')));
+  }
+  EXPECT_EQ(texts.size(), 2u * kEach);  // no record lost or written twice
+  EXPECT_TRUE(texts.count("P0") && texts.count("C1999"));
+  testing::ExpectIndexesMatchRecords(t);
+  for (int order = 1; order <= 3; ++order) {
+    ASSERT_TRUE(t.SetOrder(order).ok());
+    std::vector<uint32_t> walk = testing::WalkForward(t);
+    EXPECT_EQ(walk.size(), 2u * kEach) << "order " << order;
+  }
+}
+
+TEST(Workstations, TableLockMakesTheMaintenanceCheckFail) {
+  TempDir dir;
+  for (int area = 2; area <= 5; ++area)
+    ASSERT_TRUE(Table::Create(dir.File("T" + std::to_string(area) + ".DBF"), testing::ItemsStructure(1)).ok());
+  auto open_all = [&](WorkAreas& areas) {
+    for (int area = 2; area <= 5; ++area)
+      if (!areas.Use(area, dir.File("T" + std::to_string(area) + ".DBF")).ok()) return false;
+    return true;
+  };
+  Workstation other([&](Channel& ch) {
+    WorkAreas areas;
+    if (!open_all(areas)) return 1;
+    if (!areas.At(4)->LockTable().ok()) return 2;
+    ch.Send("locked 4");
+    std::string cmd;
+    while (ch.Receive(&cmd)) {
+      if (cmd == "try 2") ch.Send(areas.At(2)->LockTable().ok() ? "yes" : "no");
+      if (cmd == "free") {
+        areas.UnlockAll();
+        ch.Send("freed");
+      }
+      if (cmd == "append 3") {
+        areas.Select(3);
+        ch.Send(ADDREC(areas, 1) ? "yes" : "no");
+      }
+      if (cmd == "bye") return 0;
+    }
+    return 3;
+  });
+  std::string msg;
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  WorkAreas areas;
+  ASSERT_TRUE(open_all(areas));
+  ASSERT_TRUE(areas.Select(2).ok());
+  EXPECT_FALSE(LockMaintenanceTables(areas));
+  EXPECT_EQ(areas.CurrentArea(), 5);
+  EXPECT_FALSE(areas.At(2)->TableLocked());
+  // Tables 2 and 3, taken before the refusal, were let go again.
+  other.channel().Send("try 2");
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  EXPECT_EQ(msg, "yes");
+  other.channel().Send("free");
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  EXPECT_TRUE(LockMaintenanceTables(areas));
+  // While we hold the table locks, the other workstation cannot append.
+  other.channel().Send("append 3");
+  ASSERT_TRUE(other.channel().Receive(&msg, 10000));
+  EXPECT_EQ(msg, "no");
+  other.channel().Send("bye");
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_STREQ(kMsgOtroUsuarioRed, "\xAD HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ");
+}
+
+TEST(Workstations, ChangesOfTheOtherAreSeenByAFreshRead) {
+  TempDir dir;
+  MakeItems(dir, 3);
+  Workstation other([&](Channel& ch) {
+    WorkAreas areas;
+    if (!UseItems(areas, dir)) return 1;
+    std::string cmd;
+    if (!ch.Receive(&cmd)) return 2;
+    Table* t = areas.Current();
+    if (!t->GoTo(2).ok() || !RECLOCK(areas, 0)) return 3;
+    if (!t->PutNumber("RENTANUM", 77).ok() || !t->PutString("TEXTO", "CAMBIADO").ok()) return 4;
+    if (!ADDREC(areas, 0) || !t->PutNumber("RENTANUM", 78).ok()) return 5;
+    if (!areas.UnlockAll().ok()) return 6;
+    ch.Send("done");
+    return 0;
+  });
+  WorkAreas areas;
+  ASSERT_TRUE(UseItems(areas, dir));
+  Table& t = *areas.Current();
+  ASSERT_TRUE(t.GoTo(2).ok());
+  EXPECT_EQ(testing::Num(t, "RENTANUM"), 2);
+  other.channel().Send("go");
+  std::string msg;
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(testing::Num(t, "RENTANUM"), 2);  // the buffer is what was read
+  ASSERT_TRUE(t.GoTo(2).ok());
+  EXPECT_EQ(testing::Num(t, "RENTANUM"), 77);
+  EXPECT_EQ(t.RecCount(), 4u);
+  ASSERT_TRUE(t.Seek(" 77").ok());
+  EXPECT_TRUE(t.Found());
+  EXPECT_EQ(t.RecNo(), 2u);
+  ASSERT_TRUE(t.Skip(1).ok());
+  EXPECT_EQ(t.RecNo(), 4u);
+  EXPECT_EQ(testing::WalkForward(t), (std::vector<uint32_t>{1, 3, 2, 4}));
+}
+
+TEST(Workstations, AppendReleasesTheRecordLockAndLocksTheNewRecord) {
+  TempDir dir;
+  MakeItems(dir, 2);
+  // Two tables objects in one process exclude each other like two stations.
+  WorkAreas a, b;
+  ASSERT_TRUE(UseItems(a, dir));
+  ASSERT_TRUE(UseItems(b, dir));
+  ASSERT_TRUE(a.Current()->GoTo(1).ok());
+  ASSERT_TRUE(RECLOCK(a, 0));
+  ASSERT_TRUE(ADDREC(a, 0));
+  EXPECT_EQ(a.Current()->LockedRecord(), 3u);
+  ASSERT_TRUE(b.Current()->GoTo(1).ok());
+  EXPECT_TRUE(RECLOCK(b, 1));
+  ASSERT_TRUE(b.Current()->GoTo(3).ok());
+  CountingPause pause(false);
+  EXPECT_FALSE(RECLOCK(b, pause, 1));
+  EXPECT_EQ(pause.waits, 2);
+  EXPECT_EQ(b.Current()->LockedRecord(), 0u);  // the failed try let record 1 go
+  ASSERT_TRUE(a.Current()->GoTo(1).ok());
+  EXPECT_TRUE(RECLOCK(a, 1));
+  EXPECT_TRUE(b.Current()->LockTable().IsLocked());
+  ASSERT_TRUE(a.UnlockAll().ok());
+  EXPECT_TRUE(b.Current()->LockTable().ok());
+  pause.waits = 0;
+  EXPECT_FALSE(ADDREC(a, pause, 1));
+  EXPECT_EQ(pause.waits, 2);
+  EXPECT_FALSE(RECLOCK(a, pause, 1));
+}
+
+}  // namespace
+}  // namespace declarix::table
