@@ -34,7 +34,9 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The data directory is created and filled with the delivered files on first use.
 run: build
+	$(BUILD)/declarix install $(DATA)
 	$(BUILD)/declarix --data $(DATA)
 
 $(FUZZBUILD)/build.ninja:

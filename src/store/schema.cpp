@@ -178,7 +178,7 @@ Structure RentablaStructure() {
 Structure RenalfabStructure() {
   return {N("RENTANUM", 3), N("DECLANUM", 1), C("DECLANOM", 35), C("ELEDECLAR", 1),
           C("PATIMPRES", 2), C("RENIMPRES", 2), C("TIPDECLAR", 1), C("PATOBLIG", 1),
-          C("OBLDEC", 1), C("DECLADNI", 10), N("CUOTA", 14, 2), N("CUOTAPAT", 14, 2)};
+          C("ELEDECLAR0", 1), C("PATIMPRES0", 2)};
 }
 
 Structure RencircuStructure() { return {C("TEXTO", 80)}; }

@@ -1,0 +1,104 @@
+#include "office/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include "platform/os/file.h"
+#include "store/delivered.h"
+
+namespace declarix::office {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "uso: declarix [--data DIR] [ORDEN ...]\n"
+    "\n"
+    "Sin orden: el programa interactivo sobre el directorio de datos (por omisión el actual).\n"
+    "\n"
+    "Órdenes:\n"
+    "  install DIR              crea DIR si falta y copia en él los ficheros de entrega\n"
+    "                           que no estén (RENTEXTO.DBF, RENTABLA.DBF, LISTA18.RES, ...)\n"
+    "  make-delivered SRC OUT   genera los ficheros de entrega desde las fuentes de SRC\n"
+    "  --help                   esta ayuda\n"
+    "\n"
+    "Variable DECLARIX_ROOT: carpeta que hace de raíz de la unidad (\\AEAT, \\RENTA17);\n"
+    "por omisión, la carpeta que contiene el directorio de datos.\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}
+
+int Fail(const Status& s) {
+  std::fprintf(stderr, "declarix: %s\n", s.ToString().c_str());
+  return kExitError;
+}
+
+// Copies the delivered files that are missing from `data_dir` (the directory
+// is created when absent). The delivered files sit beside the binary in
+// "delivered/", or where DECLARIX_DELIVERED says.
+int Install(const std::string& data_dir) {
+  const char* env = std::getenv("DECLARIX_DELIVERED");
+  std::string from = env ? env : "";
+  if (from.empty()) {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return Fail(Status::IOError("cannot find the program's folder"));
+    buf[n] = '\0';
+    std::string exe(buf);
+    from = exe.substr(0, exe.rfind('/')) + "/delivered";
+  }
+  ::mkdir(data_dir.c_str(), 0777);
+  for (const auto& name : store::DeliveredFiles()) {
+    std::string dst = os::JoinPath(data_dir, name);
+    // A template already turned into its table is not delivered again.
+    if (os::FileExists(dst)) continue;
+    if (name == "LISTA18.RES" && os::FileExists(os::JoinPath(data_dir, "LISTA18.DBF"))) continue;
+    if (name == "RENTA18.RES" && os::FileExists(os::JoinPath(data_dir, "RENTA18.DBF"))) continue;
+    if (name == "RENMEMOR.RES" && os::FileExists(os::JoinPath(data_dir, "RENMEMOR.MEM"))) continue;
+    Status s = os::CopyFile(os::JoinPath(from, name), dst);
+    if (!s.ok()) return Fail(s);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunInteractive(const std::string& data_dir);
+
+int RunCommandLine(const std::vector<std::string>& args) {
+  std::string data = ".";
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (args[i] == "--data") {
+      if (i + 1 >= args.size()) return Usage();
+      data = args[++i];
+      continue;
+    }
+    rest.push_back(args[i]);
+  }
+  if (rest.empty()) return RunInteractive(data);
+  const std::string& cmd = rest[0];
+  if (cmd == "make-delivered") {
+    if (rest.size() != 3) return Usage();
+    Status s = store::BuildDelivered(rest[1], rest[2]);
+    return s.ok() ? kExitOk : Fail(s);
+  }
+  if (cmd == "install") {
+    if (rest.size() != 2) return Usage();
+    return Install(rest[1]);
+  }
+  return Usage();
+}
+
+}  // namespace declarix::office
