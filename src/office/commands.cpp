@@ -62,6 +62,9 @@ int Install(const std::string& data_dir) {
     if (name == "LISTA18.RES" && os::FileExists(os::JoinPath(data_dir, "LISTA18.DBF"))) continue;
     if (name == "RENTA18.RES" && os::FileExists(os::JoinPath(data_dir, "RENTA18.DBF"))) continue;
     if (name == "RENMEMOR.RES" && os::FileExists(os::JoinPath(data_dir, "RENMEMOR.MEM"))) continue;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".NEG") == 0 &&
+        os::FileExists(os::JoinPath(data_dir, name.substr(0, name.size() - 4) + ".POS")))
+      continue;
     Status s = os::CopyFile(os::JoinPath(from, name), dst);
     if (!s.ok()) return Fail(s);
   }

@@ -176,7 +176,8 @@ Status ParseSettingsSource(const std::string& text, std::vector<os::MemVar>* var
 std::vector<std::string> DeliveredFiles() {
   return {kRentexto, kRentabla, "LISTA18.RES", "RENTA18.RES", "RENMEMOR.RES", kRenalfab,
           kRencircu, kInterren, kPapelren,     kInterpat,     kPapelpat,      "EMPDN18.DBF",
-          "EMPDS18.DBF", "EMPEM18.DBF", "AGREM18.DBF"};
+          "EMPDS18.DBF", "EMPEM18.DBF", "AGREM18.DBF", "RENRESID.NEG", "RENPUENT.NEG",
+          "RENSOLO1.NEG"};
 }
 
 Status BuildDelivered(const std::string& src_dir, const std::string& out_dir) {
@@ -192,6 +193,9 @@ Status BuildDelivered(const std::string& src_dir, const std::string& out_dir) {
     if (s.ok()) s = CreateEmpty(out(r), RegisterStructure());
   for (const char* e : {"EMPDN18.DBF", "EMPDS18.DBF", "EMPEM18.DBF", "AGREM18.DBF"})
     if (s.ok()) s = CreateEmpty(out(e), ExportStructure());
+  // Marker files: empty, renamed to .POS when their question is answered.
+  for (const char* m : {"RENRESID.NEG", "RENPUENT.NEG", "RENSOLO1.NEG"})
+    if (s.ok()) s = os::WriteWholeFile(out(m), "");
   if (!s.ok()) return s;
   std::string text;
   s = os::ReadWholeFile(src("renmemor.txt"), &text);
