@@ -356,11 +356,19 @@ Form::Exit Form::EditField(Field& f) {
         e.Moved();
         break;
       case key::kEnd: {
+        // After the last character; on a full field the cursor stays on the
+        // last position as if typing had gone past it.
         int p = e.first();
-        for (int i = e.first(); i >= 0; i = e.next(i))
-          if (e.buf[i] != ' ') p = e.next(i) >= 0 ? e.next(i) : i;
+        bool full = false;
+        for (int i = e.first(); i >= 0; i = e.next(i)) {
+          if (e.buf[i] == ' ') continue;
+          int n = e.next(i);
+          full = n < 0;
+          p = full ? i : n;
+        }
         e.cur = p;
         e.Moved();
+        e.typeout = full;
         break;
       }
       case key::kDel:
