@@ -478,7 +478,7 @@ struct NtxIndex::Impl {
     Status s = file.Lock(kIndexLockByte, 1,
                          write ? os::File::LockKind::kExclusive : os::File::LockKind::kShared);
     if (!s.ok()) return s;
-    s = Refresh(write);
+    s = Refresh();
     if (!s.ok()) Release();
     return s;
   }
@@ -493,7 +493,7 @@ struct NtxIndex::Impl {
     TrimCache();
   }
 
-  Status Refresh(bool write) {
+  Status Refresh() {
     uint8_t live[kLiveHeaderSize];
     Status s = file.ReadAt(0, live, sizeof live);
     if (s.IsCorruption()) return Corrupt("index header truncated");
@@ -505,22 +505,22 @@ struct NtxIndex::Impl {
     uint16_t ver = Get16(live + kHdrVersion);
     uint32_t rt = Get32(live + kHdrRoot);
     uint32_t fr = Get32(live + kHdrFreeList);
-    bool same = header_known && ver == version && rt == root && fr == free_head;
-    if (!same || write) {
-      s = file.Size(&file_size);
-      if (!s.ok()) return s;
-    }
-    if (!same) {
-      DropCache();
-      signature = sig;
-      version = ver;
-      root = rt;
-      free_head = fr;
-      s = ComputeHeight();
-      if (!s.ok()) return s;
-      header_known = true;
-    }
+    // Unchanged live header: no writer since our last operation, so the
+    // cached pages and the file size still hold (a writer that appends a
+    // page always bumps the version).
+    if (header_known && ver == version && rt == root && fr == free_head) return Status::OK();
+    DropCache();
+    s = file.Size(&file_size);
+    if (!s.ok()) return s;
+    // New pages go after the last whole page.
     file_end = (file_size + kPageSize - 1) / kPageSize * kPageSize;
+    signature = sig;
+    version = ver;
+    root = rt;
+    free_head = fr;
+    s = ComputeHeight();
+    if (!s.ok()) return s;
+    header_known = true;
     return Status::OK();
   }
 
@@ -843,6 +843,18 @@ struct NtxIndex::Impl {
     return s;
   }
 
+  // The entry Next gives after (key, recno): the one after it when it is
+  // there, else by key and record number (see ntx.h).
+  Status PositionAfter(const std::string& key, uint32_t recno, Cursor* c) {
+    Cursor by_recno;
+    bool found = false, have_by_recno = false;
+    Status s = FindEntry(key, recno, true, c, &found, &by_recno, &have_by_recno);
+    if (!s.ok()) return s;
+    if (found) return Advance(c);
+    if (have_by_recno) *c = by_recno;
+    return Status::OK();
+  }
+
   // ---- changing ----
 
   // Adds an entry after all equal keys, splitting full pages upward.
@@ -1058,7 +1070,7 @@ Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
     s = ParseHeaderPage(header, sizeof header, &im.spec, &im.layout);
     if (!s.ok()) s = im.Corrupt(s.message());
   }
-  if (s.ok()) s = im.Refresh(false);
+  if (s.ok()) s = im.Refresh();
   im.file.Unlock(kIndexLockByte, 1);
   if (!s.ok()) return s;
   *out = std::move(ix);
@@ -1122,18 +1134,27 @@ Status NtxIndex::Next(const IndexEntry& from, std::optional<IndexEntry>* out) {
   std::string k = PadKey(from.key, impl_->layout.key_length);
   Impl::Guard lock(impl_.get(), false);
   if (!lock.status().ok()) return lock.status();
-  Impl::Cursor c, by_recno;
-  bool found = false, have_by_recno = false;
-  Status s = impl_->FindEntry(k, from.recno, true, &c, &found, &by_recno, &have_by_recno);
-  if (!s.ok()) return s;
-  if (found) {
-    s = impl_->Advance(&c);
-    if (!s.ok()) return s;
-  } else if (have_by_recno) {
-    c = by_recno;
+  Impl::Cursor c;
+  Status s = impl_->PositionAfter(k, from.recno, &c);
+  if (s.ok()) impl_->EntryOf(c, out);
+  return s;
+}
+
+Status NtxIndex::NextEntries(const IndexEntry& from, size_t n, std::vector<IndexEntry>* out) {
+  out->clear();
+  std::string k = PadKey(from.key, impl_->layout.key_length);
+  Impl::Guard lock(impl_.get(), false);
+  if (!lock.status().ok()) return lock.status();
+  Impl::Cursor c;
+  Status s = impl_->PositionAfter(k, from.recno, &c);
+  std::optional<IndexEntry> e;
+  for (size_t i = 0; s.ok() && i < n && !c.at_end(); ++i) {
+    impl_->EntryOf(c, &e);
+    out->push_back(std::move(*e));
+    if (i + 1 < n) s = impl_->Advance(&c);
   }
-  impl_->EntryOf(c, out);
-  return Status::OK();
+  if (!s.ok()) out->clear();
+  return s;
 }
 
 Status NtxIndex::Prev(const IndexEntry& from, std::optional<IndexEntry>* out) {

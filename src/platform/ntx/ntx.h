@@ -95,6 +95,12 @@ class NtxIndex {
   // skips nor repeats an entry; it never loops.
   Status Next(const IndexEntry& from, std::optional<IndexEntry>* out);
   Status Prev(const IndexEntry& from, std::optional<IndexEntry>* out);
+  // Up to n entries following `from`, as n calls of Next would give them,
+  // read under one lock: for a loop that reads a group forward, which would
+  // otherwise lock the index once per entry (each lock and header read costs
+  // system calls). A snapshot: another workstation may change the index
+  // right after; Next from the last one continues correctly either way.
+  Status NextEntries(const IndexEntry& from, size_t n, std::vector<IndexEntry>* out);
 
   // Every entry in key order (tests, verification, tools).
   Status Scan(std::vector<IndexEntry>* out);

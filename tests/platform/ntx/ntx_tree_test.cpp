@@ -151,6 +151,13 @@ TEST_P(NtxModelTest, MatchesMultimapThroughGrowthChurnAndShrink) {
         ASSERT_EQ(got, model.Next(e)) << "Next '" << e.key << "' " << e.recno;
         ASSERT_TRUE(ix->Prev(e, &got).ok());
         ASSERT_EQ(got, model.Prev(e)) << "Prev '" << e.key << "' " << e.recno;
+        // A run of Next steps read under one lock.
+        std::vector<IndexEntry> run, want;
+        ASSERT_TRUE(ix->NextEntries(e, 7, &run).ok());
+        for (std::optional<IndexEntry> n = model.Next(e); n && want.size() < 7; n = model.Next(*n)) {
+          want.push_back(*n);
+        }
+        ASSERT_EQ(run, want) << "NextEntries '" << e.key << "' " << e.recno;
       }
     }
   };
