@@ -75,8 +75,8 @@ void F_CUOTAGEN(Session& s) {
   F_CUO(s, state_scale, state_minimum, kStateTaxOnMinimum, 0, 0, 0);
 
   // Regional scale of the return's region.
-  F_CUOCOM(s, scale_region, split.annuities, kRegionalTaxAnnuities, kRegionalTaxAtLimitAnnuities,
-           0, kRegionalRateAnnuities);
+  F_CUOCOM(s, scale_region, split.annuities, kRegionalTaxAnnuities, kRegionalTaxAtLimitAnnuities, 0,
+           kRegionalRateAnnuities);
   F_CUOCOM(s, scale_region, split.rest, kRegionalTaxRest, kRegionalTaxAtLimitRest,
            kRegionalLowerLimit, kRegionalRateRest);
   F_CUOCOM(s, scale_region, regional_minimum, kRegionalTaxOnMinimum, 0, 0, 0);
@@ -107,8 +107,8 @@ void F_CUOTAGEN(Session& s) {
         L[slot] = Money();
       }
     } else {
-      const Rate state_rate = TruncatedRatio4(
-          L[kStateTaxAnnuities] + L[kStateTaxRest] - L[kStateTaxOnMinimum], total);
+      const Rate state_rate =
+          TruncatedRatio4(L[kStateTaxAnnuities] + L[kStateTaxRest] - L[kStateTaxOnMinimum], total);
       const Rate regional_rate = TruncatedRatio4(
           L[kRegionalTaxAnnuities] + L[kRegionalTaxRest] - L[kRegionalTaxOnMinimum], total);
       L[kStateTaxRest] = ApplyRate(base, state_rate);

@@ -17,8 +17,8 @@ namespace declarix::calc {
 // `slot_tax`, and, for each other slot number above 0, the tax at the lower
 // limit, the lower limit and the marginal rate (in percent, 12.00 for 12 %).
 // A base <= 0 records zeros. Returns what was recorded.
-ScaleResult F_CUO(Session& s, const Scale& scale, Money base, int slot_tax,
-                  int slot_tax_at_lower, int slot_lower, int slot_rate);
+ScaleResult F_CUO(Session& s, const Scale& scale, Money base, int slot_tax, int slot_tax_at_lower,
+                  int slot_lower, int slot_rate);
 
 // The state scale (F_CUO00) and the regional scale of `region` (F_CUO01 ..
 // F_CUO21) run the same way; a region without a scale records zeros.
@@ -31,9 +31,9 @@ ScaleResult F_CUOCOM(Session& s, int region, Money base, int slot_tax, int slot_
 // the scales run apart on the annuities and on the rest, and the minimum
 // taxed at the scale grows by a fixed amount.
 struct GeneralBaseSplit {
-  Money annuities;         // A: slot 24 when the base exceeds it, else 0
-  Money rest;              // R: the rest of the base, plus exempt income taken for the rate
-  Money minimum_increase;  // added to the state and regional minimums
+  Money annuities{};         // A: slot 24 when the base exceeds it, else 0
+  Money rest{};              // R: the rest of the base, plus exempt income taken for the rate
+  Money minimum_increase{};  // added to the state and regional minimums
 };
 GeneralBaseSplit SplitGeneralBase(Money liquid_base_taxed, Money annuities,
                                   Money exempt_with_progression);

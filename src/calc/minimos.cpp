@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "calc/scales_2018.h"
 #include "calc/slots.h"
@@ -32,9 +33,7 @@ bool AtLeast(Date birth, int age, int year) {
   return !birth.empty() && YearOf(birth) <= year - age;
 }
 
-bool Under(Date birth, int age, int year) {
-  return !birth.empty() && YearOf(birth) > year - age;
-}
+bool Under(Date birth, int age, int year) { return !birth.empty() && YearOf(birth) > year - age; }
 
 // Born or adopted within the last three years.
 bool Recent(Date birth, Date adoption, int year) {
@@ -77,6 +76,22 @@ struct Ranked {
 };
 
 }  // namespace
+
+void ClearLiquidationSlots(Session& s) {
+  static constexpr std::pair<int, int> kRanges[] = {
+      {1, 7},     {166, 167}, {40, 49},   {50, 78},   {115, 117}, {135, 144},
+      {155, 159}, {168, 170}, {179, 181}, {198, 219}, {245, 248},
+  };
+  static constexpr int kSingles[] = {153, 176, 173, 172, 126, 124, 122, 121, 112, 105, 88, 32};
+  for (const auto& [first, last] : kRanges) {
+    for (int i = first; i <= last; ++i) s.A_LIQUI[i] = Money();
+  }
+  for (int i : kSingles) s.A_LIQUI[i] = Money();
+  s.A_DED_SDO.fill(std::nullopt);
+  s.A_DED_APL.fill(std::nullopt);
+  s.A_OD_BASE.fill(std::nullopt);
+  s.A_DC.fill(std::nullopt);
+}
 
 Minimums ComputeMinimums(const MinimumsInput& in) {
   Minimums m;
@@ -127,10 +142,10 @@ Minimums ComputeMinimums(const MinimumsInput& in) {
       const bool own = (in.joint && c.cohabitation != '-') || c.cohabitation == in.declarant;
       share = own ? kWhole : factor;
     }
-    const bool qualifies = income <= kDescendantMaxIncome && (in.joint || obliged != '+') &&
-                           (Under(c.birth, kDescendantMaxAge, in.year) ||
-                            In(c.disability, "1234")) &&
-                           !share.is_zero();
+    const bool qualifies =
+        income <= kDescendantMaxIncome && (in.joint || obliged != '+') &&
+        (Under(c.birth, kDescendantMaxAge, in.year) || In(c.disability, "1234")) &&
+        !share.is_zero();
     if (!qualifies) continue;
     if (c.death.empty()) {
       ranking.push_back({YearOf(c.birth), share});
@@ -240,7 +255,8 @@ Money WorkIncomeReductionUncapped(Money net, Money other, Date period_end) {
     if (net <= kWorkReductionNewFullUpTo) {
       fresh = kWorkReductionNew;
     } else if (net <= kWorkReductionNewNoneAbove) {
-      fresh = kWorkReductionNew - ApplyRate(net - kWorkReductionNewFullUpTo, kWorkReductionNewTaper);
+      fresh =
+          kWorkReductionNew - ApplyRate(net - kWorkReductionNewFullUpTo, kWorkReductionNewTaper);
     } else {
       applies = false;
     }

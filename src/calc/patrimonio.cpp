@@ -24,7 +24,9 @@ bool Present(const Session& s, int first, int last) {
 // Wealth form pages that carry data, from the keys present.
 void SetWealthPages(Session& s) {
   using namespace pat;
-  auto mark = [&](int page, bool on) { if (on) s.A_PAGINAPA[page] = kOne; };
+  auto mark = [&](int page, bool on) {
+    if (on) s.A_PAGINAPA[page] = kOne;
+  };
   mark(1, true);
   mark(2, Present(s, kKeyA, kKeyB));
   mark(3, Present(s, kKeyC1, kKeyC3));
@@ -87,12 +89,12 @@ void F_REDCALPA(Session& s, const WealthDeclarant& d, std::span<const WealthItem
   s.MTOTBIE = total - s.A_LIQUIPAT[kKeyC3] - s.A_LIQUIPAT[kKeyF5];
   s.MBASIMP = s.MTOTBIE - s.A_LIQUIPAT[kDebts];
 
-  const Money gross_assets = s.MTOTBIE + s.MSUMVIVEXE + s.A_LIQUIPAT[kKeyC3] +
-                             s.A_LIQUIPAT[kKeyF5] + s.A_LIQUIPAT[kKeyF6];
+  const Money gross_assets =
+      s.MTOTBIE + s.MSUMVIVEXE + s.A_LIQUIPAT[kKeyC3] + s.A_LIQUIPAT[kKeyF5] + s.A_LIQUIPAT[kKeyF6];
   if (gross_assets > y2018::kWealthObligationThreshold) s.MOBLDEC = "+";
 
-  s.MDEDGEN = y2018::WealthExemptMinimum(d.region, d.disability,
-                                         WealthRealObligation(d.nonresident));
+  s.MDEDGEN =
+      y2018::WealthExemptMinimum(d.region, d.disability, WealthRealObligation(d.nonresident));
   s.MBASLIQ = NotBelowZero(s.MBASIMP - s.MDEDGEN);
   F_CUOPATRI(s, s.MCATALAN);
 }
@@ -161,12 +163,17 @@ void F_PATINGRE(Session& s, const WealthLimitInput& in) {
   }
   tax -= s.MBIENVAL;
   switch (y2018::RegionalWealthBonus(in.region)) {
-    case y2018::WealthBonus::kWhole: s.MBIENCAT = tax; break;
-    case y2018::WealthBonus::kRioja: s.MBIENCAT = ApplyRate(tax, y2018::kRiojaBonus); break;
+    case y2018::WealthBonus::kWhole:
+      s.MBIENCAT = tax;
+      break;
+    case y2018::WealthBonus::kRioja:
+      s.MBIENCAT = ApplyRate(tax, y2018::kRiojaBonus);
+      break;
     case y2018::WealthBonus::kDeclaredCapped:
       if (s.MBASIMP > Money()) s.MBIENCAT = NotBelowZero(std::min(in.bonus_declared, tax));
       break;
-    case y2018::WealthBonus::kNone: break;
+    case y2018::WealthBonus::kNone:
+      break;
   }
   s.MCUOING = NotBelowZero(tax - s.MBIENCAT);
   if (s.MCUOING > Money()) s.MOBLDEC = "+";

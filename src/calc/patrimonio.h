@@ -30,10 +30,10 @@ struct WealthItem {
 
 // Fields of the declarant's LISTA18 record read by the first step.
 struct WealthDeclarant {
-  int region = 0;                 // COMUNIDAD
-  char disability = ' ';          // DECLADIS
-  char nonresident = ' ';         // DECLAEXT: "+", "1", "3" real obligation
-  Money exempt_for_rate{};        // BIENEXTR: exempt assets counted for the rate
+  int region = 0;           // COMUNIDAD
+  char disability = ' ';    // DECLADIS
+  char nonresident = ' ';   // DECLAEXT: "+", "1", "3" real obligation
+  Money exempt_for_rate{};  // BIENEXTR: exempt assets counted for the rate
 };
 
 // True for DECLAEXT "+", "1" and "3" (taxed by real obligation).
@@ -52,22 +52,22 @@ void F_REDCALPA(Session& s, const WealthDeclarant& d, std::span<const WealthItem
 // What the second step reads besides MBASIMP, MBASLIQ and MCUOINT of the
 // declarant (as stored by the first step).
 struct WealthLimitInput {
-  int region = 0;                 // COMUNIDAD
-  char nonresident = ' ';         // DECLAEXT
-  char income_return = ' ';       // ELEDECLAR of the head record: "C" joint
-  Money tax_paid_abroad{};        // CUOTAEXT
-  Money base_abroad{};            // BASEEXT
-  Money base_ceuta_melilla{};     // BASECEU
-  Money base_no_income{};         // BASENO: assets that produce no income
-  Money bonus_galicia{};          // BIENVAL (region 11)
-  Money bonus_declared{};         // BIENCAT (regions 2, 3, 4, 9)
+  int region = 0;              // COMUNIDAD
+  char nonresident = ' ';      // DECLAEXT
+  char income_return = ' ';    // ELEDECLAR of the head record: "C" joint
+  Money tax_paid_abroad{};     // CUOTAEXT
+  Money base_abroad{};         // BASEEXT
+  Money base_ceuta_melilla{};  // BASECEU
+  Money base_no_income{};      // BASENO: assets that produce no income
+  Money bonus_galicia{};       // BIENVAL (region 11)
+  Money bonus_declared{};      // BIENCAT (regions 2, 3, 4, 9)
   // Income-tax figures of the limit: the declarant's, or for a joint income
   // return those of the head record.
-  Money income_tax{};             // PATCUOTR
-  Money income_bases{};           // PATGENER
-  Money income_dividends{};       // PATDIVIR
-  Money savings_base{};           // BASAHORRO
-  Money savings_tax{};            // CUOAHORRO
+  Money income_tax{};        // PATCUOTR
+  Money income_bases{};      // PATGENER
+  Money income_dividends{};  // PATDIVIR
+  Money savings_base{};      // BASAHORRO
+  Money savings_tax{};       // CUOAHORRO
   // Joint income return only: totals of the family.
   Money family_base_no_income{};  // sum of BASENO over the family's records
   Money family_taxable_base{};    // total of the wealth taxable bases

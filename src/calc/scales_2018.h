@@ -161,6 +161,20 @@ inline constexpr Rate kOd234Rate = 15_pct;
 inline constexpr Money kOd5BaseCap = 50000.00_eur;
 inline constexpr Rate kOd5Rate = 30_pct;
 
+// Carried-forward business deductions: each group may take a share of the
+// tax left after the deductions above (M4 balances 25 %, or 50 % when the
+// balance 84 exceeds 10 % of that tax; M5 85-86 60 %; 87-91 60 % or 90 %;
+// 92 50 %).
+inline constexpr Rate kCarriedTrigger = 10_pct;
+inline constexpr Rate kCarriedLow = 25_pct;
+inline constexpr Rate kCarriedHigh = 50_pct;
+inline constexpr Rate kCarriedM5 = 60_pct;
+inline constexpr Rate kCarriedM5High = 90_pct;
+inline constexpr Rate kCarriedLast = 50_pct;
+// Deductions of slot 73 are borne half by the state, half by the region.
+inline constexpr Rate kStateHalf = 50_pct;
+inline constexpr Rate kDc13CapShare = 80_pct;  // cap of slot 116
+
 // Number of regional deductions (A_OD_BASE from slot 17) a region allows.
 int RegionalDeductionCount(int region);
 
@@ -170,7 +184,8 @@ int RegionalDeductionCount(int region);
 inline constexpr Money kWealthObligationThreshold = 2000000.00_eur;  // art. 37 (MPATOBLBIE)
 inline constexpr Money kWealthGeneralExemptMinimum = 700000.00_eur;  // art. 28 (MPATDEDGEN)
 inline constexpr Money kDwellingExemptionCap = 300000.00_eur;        // art. 4.Nueve
-inline constexpr Rate kIncomeLimitShare = 60_pct;   // art. 31.1: wealth + income tax <= 60 % of the bases
+// art. 31.1: wealth tax + income tax <= 60 % of the income bases
+inline constexpr Rate kIncomeLimitShare = 60_pct;
 inline constexpr Rate kMaxLimitReduction = 80_pct;  // art. 31.1: the wealth tax keeps at least 20 %
 inline constexpr Rate kCeutaMelillaBonus = 75_pct;  // art. 33
 inline constexpr Rate kRiojaBonus = 75_pct;         // region 16

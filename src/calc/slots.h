@@ -29,7 +29,7 @@ enum Slot : int {
   kWorkEmployerPlans = 3,        // sum of A.V6 (employer contributions to welfare plans)
   kWorkIrregularReduction = 4,   // sum of A.V9 (reduction of irregular income)
   kWorkExpenses = 5,             // sum of A.V10 + V11 + V12 + V13 (deductible expenses)
-  kWorkNet = 6,                  // 1 + 2 + 3 + 167 + 166 - 4 - 5, less the allowances 153, 156, 47, 7
+  kWorkNet = 6,                  // 1 + 2 + 3 + 167 + 166 - 4 - 5, less allowances 153, 156, 47, 7
   kWorkReduction = 7,            // reduction for obtaining work income
   kUnused8 = 8,                  // never filled
   kUnused9 = 9,                  // never filled
@@ -61,7 +61,7 @@ enum Slot : int {
   kGeneralLiquidBaseTaxed = 34,  // 33 - 150, not below 0
   kSavingsGainsBalance = 35,     // 93 - 95, not below 0
   kRegionalTaxOnMinimum = 36,    // regional scale on the minimum of the general base
-  kSavingsTaxableBase = 37,      // savings base after offsets; in the liquidation the stored BASEESP
+  kSavingsTaxableBase = 37,      // savings base after offsets; in the liquidation stored BASEESP
   kJointReductionSavings = 38,   // rest of the joint reduction applied to the savings base
   kSavingsLiquidBase = 39,       // 37 - 38 - 170
   kStatePersonalMinimum = 40,    // personal minimum, state
@@ -112,7 +112,7 @@ enum Slot : int {
   kWithheldGains = 84,           // F2.V11 + V14 + V18 + V21 and F3.V29
   kWithheldE2 = 85,              // E2.V7
   kUnused86 = 86,                // never filled
-  kWithheldTotal = 87,           // 79..85 + 113 + 151 + 171 + 160; in the liquidation the stored RETENCION
+  kWithheldTotal = 87,           // 79..85 + 113 + 151 + 171 + 160; in the liquidation RETENCION
   kTaxLessWithheld = 88,         // 78 - 87
   kUnused89 = 89,                // never filled (still subtracted in slot 133)
   kRegionalDeductions = 90,      // sum of A_OD_BASE from 17, as many as the region allows
