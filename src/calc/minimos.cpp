@@ -158,7 +158,7 @@ Minimums ComputeMinimums(const MinimumsInput& in) {
 
   for (const MemberData& o : in.members) {
     if (!o.present || !counts(o.cohabitation)) continue;
-    const int64_t with = 1 + std::max(o.others, 0);
+    const int64_t with = 1 + static_cast<int64_t>(std::max(o.others, 0));
     Rate share{1, with};
     if ((in.joint && o.cohabitation != '-') ||
         (o.cohabitation == in.declarant && !In(o.relation, "3467"))) {
