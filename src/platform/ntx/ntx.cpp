@@ -372,6 +372,7 @@ Status ParseHeaderPage(const uint8_t* page, size_t size, NtxSpec* spec, Layout* 
 
 struct NtxIndex::Impl {
   os::File file;
+  bool read_only = false;  // the file could only be opened for reading
   std::string path;
   NtxSpec spec;
   Layout layout;
@@ -437,7 +438,9 @@ struct NtxIndex::Impl {
   }
   Page* AddToCache(std::unique_ptr<Page> page) {
     Page* p = page.get();
-    cache[p->offset] = std::move(page);
+    std::unique_ptr<Page>& slot = cache[p->offset];
+    if (slot) Unlink(slot.get());
+    slot = std::move(page);
     PushNewest(p);
     return p;
   }
@@ -475,6 +478,7 @@ struct NtxIndex::Impl {
   // ---- locking and the live header ----
 
   Status Acquire(bool write) {
+    if (write && read_only) return Status::IOError(path + ": index file is read-only");
     Status s = file.Lock(kIndexLockByte, 1,
                          write ? os::File::LockKind::kExclusive : os::File::LockKind::kShared);
     if (!s.ok()) return s;
@@ -860,14 +864,14 @@ struct NtxIndex::Impl {
   // Adds an entry after all equal keys, splitting full pages upward.
   Status Insert(const std::string& key, uint32_t recno) {
     const Layout& l = layout;
-    Cursor path;
-    Status s = Descend(reinterpret_cast<const uint8_t*>(key.data()), key.size(), true, &path);
+    Cursor descent;
+    Status s = Descend(reinterpret_cast<const uint8_t*>(key.data()), key.size(), true, &descent);
     if (!s.ok()) return s;
     // The entry to place at path step d; its child holds the keys before it.
     Item carry{0, recno, key};
-    for (int d = path.depth - 1; d >= 0; --d) {
-      Page* p = path.steps[static_cast<size_t>(d)].page;
-      int at = path.steps[static_cast<size_t>(d)].index;
+    for (int d = descent.depth - 1; d >= 0; --d) {
+      Page* p = descent.steps[static_cast<size_t>(d)].page;
+      int at = descent.steps[static_cast<size_t>(d)].index;
       if (KeyCount(*p) < l.max_keys) {
         MakeShiftable(p);
         InsertItem(l, *p, at, carry.child, carry.recno,
@@ -894,6 +898,7 @@ struct NtxIndex::Impl {
       // through; the pointer after it still names this page.
     }
     // The root split: a new root with the promoted entry and the old root.
+    if (height >= kMaxDepth) return Status::IOError(path + ": index tree too deep");
     Page* top = nullptr;
     s = NewPage(&top);
     if (!s.ok()) return s;
@@ -927,10 +932,10 @@ struct NtxIndex::Impl {
   // Restores the fill of the pages on a path after a removal at its end:
   // an underfull page borrows from a sibling or is merged with it; the root
   // shrinks when it has no key left.
-  Status Rebalance(const Cursor& path) {
+  Status Rebalance(const Cursor& descent) {
     const Layout& l = layout;
-    for (int d = path.depth - 1; d >= 0; --d) {
-      Page* x = path.steps[static_cast<size_t>(d)].page;
+    for (int d = descent.depth - 1; d >= 0; --d) {
+      Page* x = descent.steps[static_cast<size_t>(d)].page;
       if (d == 0) {
         if (KeyCount(*x) == 0 && !IsLeaf(*x)) {
           SetRoot(ChildAt(*x, 0));  // the old root page stays unreachable
@@ -939,8 +944,8 @@ struct NtxIndex::Impl {
         return Status::OK();
       }
       if (KeyCount(*x) >= l.half) return Status::OK();
-      Page* parent = path.steps[static_cast<size_t>(d) - 1].page;
-      int j = path.steps[static_cast<size_t>(d) - 1].index;  // x is child j
+      Page* parent = descent.steps[static_cast<size_t>(d) - 1].page;
+      int j = descent.steps[static_cast<size_t>(d) - 1].index;  // x is child j
       bool use_left = j > 0;
       int sep = use_left ? j - 1 : j;  // the parent entry between x and sibling
       Page* sib = nullptr;
@@ -1060,6 +1065,12 @@ Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
   Impl& im = *ix->impl_;
   im.path = path;
   Status s = im.file.Open(path, os::File::Mode::kReadWrite);
+  if (!s.ok() && !s.IsNotFound()) {
+    // A file we may not write (read-only medium or permissions) still reads.
+    Status ro = im.file.Open(path, os::File::Mode::kRead);
+    if (ro.ok()) im.read_only = true;
+    s = ro.ok() ? ro : s;
+  }
   if (!s.ok()) return s;
   s = im.file.Lock(kIndexLockByte, 1, os::File::LockKind::kShared);
   if (!s.ok()) return s;
