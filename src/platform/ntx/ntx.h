@@ -55,7 +55,8 @@ class NtxIndex {
  public:
   ~NtxIndex();
 
-  // Opens an existing index for reading and writing.
+  // Opens an existing index for reading and writing (for reading only when
+  // the file cannot be opened for writing; changes then give IOError).
   // NotFound when the file is absent, Corruption when the header is invalid.
   static Status Open(const std::string& path, std::unique_ptr<NtxIndex>* out);
 
