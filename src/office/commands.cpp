@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include "calc/calc_command.h"
 #include "platform/os/file.h"
 #include "store/delivered.h"
 
@@ -25,6 +26,10 @@ const char kUsage[] =
     "  install DIR              crea DIR si falta y copia en él los ficheros de entrega\n"
     "                           que no estén (RENTEXTO.DBF, RENTABLA.DBF, LISTA18.RES, ...)\n"
     "  make-delivered SRC OUT   genera los ficheros de entrega desde las fuentes de SRC\n"
+    "  calc FAMILIA DECL [--mode SI|NO]\n"
+    "                           calcula la renta del declarante (0: conjunta) y la\n"
+    "                           escribe en JSON (sólo lectura, sin reservar la familia)\n"
+    "  calc-wealth FAMILIA DECL calcula el patrimonio del declarante (JSON)\n"
     "  --help                   esta ayuda\n"
     "\n"
     "Variable DECLARIX_ROOT: carpeta que hace de raíz de la unidad (\\AEAT, \\RENTA17);\n"
@@ -97,6 +102,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
     Status s = store::BuildDelivered(rest[1], rest[2]);
     return s.ok() ? kExitOk : Fail(s);
   }
+  std::vector<std::string> words(rest.begin() + 1, rest.end());
+  if (cmd == "calc") return calc::CalcCommand(data, words, stdout, stderr);
+  if (cmd == "calc-wealth") return calc::CalcWealthCommand(data, words, stdout, stderr);
   if (cmd == "install") {
     if (rest.size() != 2) return Usage();
     return Install(rest[1]);
