@@ -149,11 +149,13 @@ uint64_t Table::RecordOffset(uint32_t recno) const {
 }
 
 Status Table::ReadRecord(uint32_t recno) {
-  std::string rec(layout_.record_length, ' ');
-  Status s = file_.ReadAt(RecordOffset(recno), rec.data(), rec.size());
-  if (!s.ok()) return s;
-  buf_ = rec;
-  orig_ = std::move(rec);
+  orig_.resize(layout_.record_length);
+  Status s = file_.ReadAt(RecordOffset(recno), orig_.data(), orig_.size());
+  if (!s.ok()) {
+    orig_ = buf_;
+    return s;
+  }
+  buf_ = orig_;
   recno_ = recno;
   eof_ = false;
   dirty_ = false;
@@ -375,6 +377,7 @@ Status Table::Commit() {
   orig_ = buf_;
   dirty_ = false;
   keys_pending_ = false;
+  DropLookahead();
   return result;
 }
 
@@ -435,6 +438,7 @@ Status Table::Unlock() {
 Status Table::Append() {
   Status s = Commit();
   if (!s.ok()) return s;
+  DropLookahead();
   bool shared = mode_ == OpenMode::kShared;
   if (shared) {
     s = file_.Lock(locks::kHeaderByte, 1, os::File::LockKind::kExclusive);

@@ -267,6 +267,20 @@ class Table {
   bool deleted_visible_ = false;
   std::vector<OpenIndexEntry> indexes_;
   int order_ = 0;
+  // Forward skips in index order read the following entries in batches
+  // under one index lock (NtxIndex::NextEntries). The batch is used only
+  // while the current entry is the one it was read after (`ahead_anchor_`,
+  // its key taken from the freshly read record), for the same order, and
+  // for at most kLookaheadMicros; every other move and every own index
+  // change drops it. A change by another workstation inside that window is
+  // seen as if it had come right after the batch was read.
+  std::vector<IndexEntry> ahead_;
+  size_t ahead_pos_ = 0;
+  IndexEntry ahead_anchor_;
+  int ahead_order_ = 0;
+  int64_t ahead_time_ = 0;
+  void DropLookahead() { ahead_.clear(); }
+  Status NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* next);
   std::unordered_map<std::string, int> field_index_;  // upper-case name -> 0-based
 };
 

@@ -19,6 +19,7 @@ const KeyExpr* Table::IndexKey(int order) const {
 }
 
 Status Table::SetOrder(int order) {
+  DropLookahead();
   if (order < 0 || order > IndexCount())
     return Status::InvalidArgument(path() + ": no order " + std::to_string(order));
   Status s = Commit();
@@ -28,12 +29,14 @@ Status Table::SetOrder(int order) {
 }
 
 void Table::CloseIndexes() {
+  DropLookahead();
   Commit();
   indexes_.clear();
   order_ = 0;
 }
 
 Status Table::OpenIndex(const std::string& path, const std::string& expression) {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   std::unique_ptr<NtxIndex> ix;
@@ -77,6 +80,7 @@ Status Table::BuildEntries(const KeyExpr& key, std::vector<IndexEntry>* entries)
 }
 
 Status Table::BuildIndex(const std::string& path, const std::string& expression) {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   KeyExpr key;
@@ -129,6 +133,7 @@ Status Table::OpenIndexes(const std::vector<IndexSpec>& list, IndexReport* repor
 }
 
 Status Table::Reindex() {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   for (OpenIndexEntry& oi : indexes_) {

@@ -1,11 +1,19 @@
 // Table navigation: natural order and controlling index, with deleted
 // records passed over while they are invisible.
+#include <chrono>
+
 #include "platform/table/dbf.h"
 #include "platform/table/field_codec.h"
 
 namespace declarix::table {
 
+namespace {
+constexpr size_t kLookahead = 24;
+constexpr int64_t kLookaheadMicros = 20000;
+}  // namespace
+
 Status Table::GoTo(uint32_t recno) {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   bof_ = found_ = false;
@@ -72,6 +80,35 @@ Status Table::FirstVisible(bool forward) {
   return Status::OK();
 }
 
+// The entry after `here` in the controlling order, from the lookahead batch
+// when it is still good, else from a new batch.
+Status Table::NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* next) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  bool usable = ahead_order_ == order_ && ahead_pos_ < ahead_.size() && ahead_anchor_ == here &&
+                now - ahead_time_ <= kLookaheadMicros;
+  if (!usable) {
+    NtxIndex* ix = indexes_[static_cast<size_t>(order_ - 1)].index.get();
+    Status s = ix->NextEntries(here, kLookahead, &ahead_);
+    if (!s.ok()) {
+      ahead_.clear();
+      return s;
+    }
+    ahead_pos_ = 0;
+    ahead_order_ = order_;
+    ahead_time_ = now;
+  }
+  if (ahead_pos_ >= ahead_.size()) {
+    next->reset();
+    ahead_.clear();
+    return Status::OK();
+  }
+  *next = ahead_[ahead_pos_++];
+  ahead_anchor_ = **next;
+  return Status::OK();
+}
+
 // One visible record forward or backward from the current one. Past the end:
 // end of file. Before the start: the top record with bof set.
 Status Table::StepVisible(bool forward) {
@@ -109,14 +146,14 @@ Status Table::StepVisible(bool forward) {
       s = ix->Last(&e);
     } else {
       IndexEntry here{indexes_[static_cast<size_t>(order_ - 1)].key.Evaluate(orig_.data()), recno_};
-      s = forward ? ix->Next(here, &e) : ix->Prev(here, &e);
+      s = forward ? NextInOrder(here, &e) : ix->Prev(here, &e);
     }
     while (s.ok()) {
       if (!e) break;
       s = LandOnEntry(e);
       if (!s.ok()) return s;
       if (!Hidden()) return Status::OK();
-      s = forward ? ix->Next(*e, &e) : ix->Prev(*e, &e);
+      s = forward ? NextInOrder(*e, &e) : ix->Prev(*e, &e);
     }
     if (!s.ok()) return s;
     if (forward) {
@@ -132,6 +169,7 @@ Status Table::StepVisible(bool forward) {
 }
 
 Status Table::GoTop() {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   bof_ = eof_ = found_ = false;
@@ -139,6 +177,7 @@ Status Table::GoTop() {
 }
 
 Status Table::GoBottom() {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   bof_ = eof_ = found_ = false;
@@ -170,6 +209,7 @@ std::string Table::CurrentKey() const {
 }
 
 Status Table::Seek(std::string_view text) {
+  DropLookahead();
   Status s = Commit();
   if (!s.ok()) return s;
   if (order_ == 0) return Status::InvalidArgument(path() + ": seek without an index");
