@@ -5,6 +5,8 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "calc/calc_command.h"
 #include "platform/os/file.h"
 #include "store/delivered.h"
@@ -59,7 +61,9 @@ int Install(const std::string& data_dir) {
     std::string exe(buf);
     from = exe.substr(0, exe.rfind('/')) + "/delivered";
   }
-  ::mkdir(data_dir.c_str(), 0777);
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) return Fail(Status::IOError(data_dir + ": " + ec.message()));
   for (const auto& name : store::DeliveredFiles()) {
     std::string dst = os::JoinPath(data_dir, name);
     // A template already turned into its table is not delivered again.

@@ -1,0 +1,37 @@
+// Locks as the screens use them: RECLOCK and ADDREC whose half-second pauses
+// a key press shortens (the key is consumed), and the family reservation.
+//
+// Lock levels and what each excludes (between workstations):
+//   record lock      one record of one table; others read it but cannot
+//                    lock it; one per table per workstation
+//   table lock       a whole table; no other record or table lock on it
+//   exclusive open   the table file itself; nobody else opens it
+//   family mark      CARACTER of the head record: "R " while a workstation
+//                    has the family open, "I"/"P" while selected for a batch
+//                    print; set and cleared under the head record's lock,
+//                    survives lock releases
+#pragma once
+
+#include "platform/table/reclock.h"
+#include "shell/context.h"
+
+namespace declarix::shell {
+
+// The pause between lock attempts: ends early on a key press.
+class ConsolePause final : public table::Pause {
+ public:
+  explicit ConsolePause(console::Console& con) : con_(con) {}
+  bool Wait(int ms) override;
+
+ private:
+  console::Console& con_;
+};
+
+bool RECLOCK(Shell& sh, int seconds = table::kDefaultLockSeconds);
+bool ADDREC(Shell& sh, int seconds = table::kDefaultLockSeconds);
+
+// Releases the current family: head record MREGISLIS locked (waiting),
+// CARACTER two blanks, all locks released. Work area 5 stays selected.
+void ReleaseFamily(Shell& sh);
+
+}  // namespace declarix::shell
