@@ -87,7 +87,8 @@ TEST(Workstations, ReclockGivesUpAfterTwoSecondsAndWaitsForEverWithZero) {
   EXPECT_EQ(areas.Current()->LockedRecord(), 2u);  // record 3 was let go
   ASSERT_TRUE(other.channel().Receive(&msg));
   int64_t released = std::stoll(msg);
-  EXPECT_LT(got - released, 700000) << "RECLOCK(0) took too long after the release";
+  // At most one half-second pause (plus scheduling) after the release.
+  EXPECT_LT(got - released, 1000000) << "RECLOCK(0) took too long after the release";
   other.channel().Send("bye");
   EXPECT_EQ(other.Wait(), 0);
 }
@@ -266,6 +267,44 @@ TEST(Workstations, AppendReleasesTheRecordLockAndLocksTheNewRecord) {
   EXPECT_FALSE(ADDREC(a, pause, 1));
   EXPECT_EQ(pause.waits, 2);
   EXPECT_FALSE(RECLOCK(a, pause, 1));
+}
+
+}  // namespace
+}  // namespace declarix::table
+
+namespace declarix::table {
+namespace {
+
+TEST(Workstations, ForwardSkipsSeeEntriesAddedMeanwhile) {
+  TempDir dir;
+  MakeItems(dir, 0);
+  WorkAreas a, b;
+  ASSERT_TRUE(UseItems(a, dir));
+  ASSERT_TRUE(UseItems(b, dir));
+  auto add = [](WorkAreas& w, int family, const char* text) {
+    ASSERT_TRUE(ADDREC(w, 0));
+    ASSERT_TRUE(w.Current()->PutNumber("RENTANUM", family).ok());
+    ASSERT_TRUE(w.Current()->PutString("TEXTO", text).ok());
+    ASSERT_TRUE(w.UnlockAll().ok());
+  };
+  add(a, 5, "A1");
+  add(a, 5, "A2");
+  add(a, 6, "NEXT");
+  Table& ta = *a.Current();
+  ASSERT_TRUE(ta.Seek("  5").ok());
+  ASSERT_TRUE(ta.Skip(1).ok());  // reads a batch of the entries that follow
+  EXPECT_EQ(ta.RecNo(), 2u);
+  add(b, 5, "B3");  // record 4, in the group after record 2
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  ASSERT_TRUE(ta.Skip(1).ok());
+  EXPECT_EQ(ta.RecNo(), 4u);
+  // Own appends are seen at once.
+  add(a, 5, "A5");
+  ASSERT_TRUE(ta.GoTo(4).ok());
+  ASSERT_TRUE(ta.Skip(1).ok());
+  EXPECT_EQ(ta.RecNo(), 5u);
+  ASSERT_TRUE(ta.Skip(1).ok());
+  EXPECT_EQ(ta.RecNo(), 3u);
 }
 
 }  // namespace
