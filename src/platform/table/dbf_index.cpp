@@ -1,12 +1,24 @@
 // Table indexes: opening, building, rebuilding and choosing the order.
-#include "platform/table/dbf.h"
+#include <cctype>
+
 #include "platform/os/file.h"
+#include "platform/table/dbf.h"
 
 namespace declarix::table {
 
 namespace {
+
 constexpr uint32_t kBuildChunkRecords = 4096;
+
+// Expression text compared as the engines write it: case and blanks aside.
+std::string Normalized(std::string_view expr) {
+  std::string out;
+  for (char c : expr)
+    if (c != ' ' && c != '\t') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
 }
+
+}  // namespace
 
 NtxIndex* Table::Index(int order) {
   if (order < 1 || order > IndexCount()) return nullptr;
@@ -49,6 +61,9 @@ Status Table::OpenIndex(const std::string& path, const std::string& expression) 
   } else {
     s = KeyExpr::Parse(expression, layout_, &key);
     if (!s.ok()) return s;
+    if (Normalized(ix->spec().expression) != Normalized(expression))
+      return Status::Corruption(path + ": built for \"" + ix->spec().expression + "\", not \"" +
+                                expression + "\"");
   }
   if (ix->spec().key_length != key.length() || ix->spec().decimals != key.decimals())
     return Status::Corruption(path + ": key length disagrees with \"" + key.text() + "\"");

@@ -66,11 +66,17 @@ TEST_F(IndexFiles, DamagedFilesAreRebuiltAndReported) {
          b[0] = 0x55;
          WriteBytes(p, b);
        }},
-      {"index of another key",
+      {"index of a shorter key",
        [&](const std::string& p) {
          std::unique_ptr<Table> t;
          ASSERT_TRUE(Table::Open(dir_.File("ITEMS.DBF"), OpenMode::kShared, &t).ok());
          ASSERT_TRUE(t->BuildIndex(p, "CLAVE").ok());
+       }},
+      {"index of another key of the same length",
+       [&](const std::string& p) {
+         std::unique_ptr<Table> t;
+         ASSERT_TRUE(Table::Open(dir_.File("ITEMS.DBF"), OpenMode::kShared, &t).ok());
+         ASSERT_TRUE(t->BuildIndex(p, testing::kKeyFamDeclSec).ok());
        }},
   };
   for (const Damage& d : damages) {
@@ -135,6 +141,9 @@ TEST_F(IndexFiles, BadExpressionsAndOrders) {
   ASSERT_TRUE(Table::Open(dir_.File("ITEMS.DBF"), OpenMode::kShared, &other).ok());
   ASSERT_TRUE(other->OpenIndex(specs_[1].path).ok());
   EXPECT_EQ(other->IndexKey(1)->text(), testing::kKeyFamSecDecl);
+  // The same key written another way is the same index.
+  ASSERT_TRUE(other->OpenIndex(specs_[2].path, "STR(RENTANUM, 3) + STR(DECLANUM, 1) + clave").ok());
+  EXPECT_EQ(other->IndexCount(), 2);
 }
 
 }  // namespace
