@@ -221,8 +221,7 @@ Field& Form::Add(Field f) {
 }
 
 void Form::Clear() {
-  if (reading_) {
-    clear_after_read_ = true;
+  if (reading_) {  // the form ends and forgets its fields when the callback returns
     ended_ = true;
     return;
   }
@@ -252,7 +251,6 @@ ReadResult Form::Read() {
   }
   reading_ = true;
   ended_ = false;
-  clear_after_read_ = false;
   end_code_ = 0;
   updated_ = false;
   const int n = static_cast<int>(fields_.size());

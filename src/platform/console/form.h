@@ -129,7 +129,8 @@ class Form {
   Field& Add(Field f);
   size_t size() const { return fields_.size(); }
   Field& field(size_t i) { return fields_.at(i); }
-  // Forgets the fields (they stay on the screen).
+  // Forgets the fields (they stay on the screen). Called during a read, it
+  // ends the form.
   void Clear();
 
   // Reads the fields; the form is empty afterwards, ready for the next group.
@@ -166,7 +167,6 @@ class Form {
   size_t current_ = 0;
   bool reading_ = false;
   bool ended_ = false;
-  bool clear_after_read_ = false;
   int end_code_ = 0;
   bool updated_ = false;
   Key last_key_ = 0;

@@ -77,10 +77,12 @@ TEST_F(FormTest, MasksTakeWhatTheyAllowAndShowTheValue) {
     ReadResult r = form_.Read();
     EXPECT_EQ(r.end, ReadEnd::kCompleted);
     EXPECT_FALSE(con_.script_ended());
-    if (c.kind == Case::kInt) EXPECT_EQ(n, c.want_cents);
-    if (c.kind == Case::kMoney) EXPECT_EQ(m.cents(), c.want_cents);
-    if (c.kind == Case::kText) EXPECT_EQ(text, Cp850(c.want_text));
-    if (c.kind == Case::kDate) EXPECT_EQ(d.ToDmy(), Cp850(c.want_text));
+    switch (c.kind) {
+      case Case::kInt: EXPECT_EQ(n, c.want_cents); break;
+      case Case::kMoney: EXPECT_EQ(m.cents(), c.want_cents); break;
+      case Case::kText: EXPECT_EQ(text, Cp850(c.want_text)); break;
+      case Case::kDate: EXPECT_EQ(d.ToDmy(), Cp850(c.want_text)); break;
+    }
     std::string shown = Cp850(c.shown);
     EXPECT_EQ(con_.Text(10, 20, static_cast<int>(shown.size())), shown);
   }
