@@ -391,12 +391,13 @@ bool RedStartUp(Shell& sh) {
   if (!note.empty()) Say(sh, 23, 46, note.substr(0, 32));
   sh.con.SetCursorShape(static_cast<console::CursorShape>(s.MCURSOR >= 1 && s.MCURSOR <= 4 ? s.MCURSOR : 1));
   console::Key k = sh.con.GetKey();
+  if (k == console::key::kScriptEnd) return false;  // nobody left at the keyboard
   if (k == console::key::kIns)
     F_DISTRIBU(sh, [&sh]() { return SaveSettings(sh.s); });
   // 11. Menu background.
   F_CIERCUAD(sh);
   DrawMenuBackground(sh);
-  return k != console::key::kScriptEnd;
+  return true;
 }
 
 bool RedMainMenu(Shell& sh, const EntryRoutines& r) {
