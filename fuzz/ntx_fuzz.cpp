@@ -2,11 +2,11 @@
 // parsed, opened, verified, walked, searched, stepped and changed; every
 // operation must return a Status (no crash, no hang, no leak) and a damaged
 // file must never be reported as sound while reading it fails.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +23,12 @@ namespace {
 // Steps at most this many entries in each direction.
 constexpr int kMaxSteps = 64;
 
-const std::string& ScratchPath() {
-  static const std::string path = [] {
-    std::string p = "/tmp/ntx_fuzz_" + std::to_string(::getpid()) + ".NDX";
-    std::atexit([] { ::unlink(ScratchPath().c_str()); });
-    return p;
-  }();
-  return path;
-}
+// A scratch file per process, removed after every input (libFuzzer may
+// end the process without running exit handlers).
+struct ScratchFile {
+  std::string path = "/tmp/ntx_fuzz_" + std::to_string(::getpid()) + ".NDX";
+  ~ScratchFile() { ::unlink(path.c_str()); }
+};
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -53,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NtxSpec spec;
   Check(NtxIndex::ParseHeader(data, size, &spec));
 
-  const std::string& path = ScratchPath();
+  ScratchFile scratch;
+  const std::string& path = scratch.path;
   if (!WriteFile(path, data, size)) return 0;
   std::unique_ptr<NtxIndex> ix;
   if (!NtxIndex::Open(path, &ix).ok()) return 0;
