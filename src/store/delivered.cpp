@@ -137,6 +137,9 @@ Status ParseSettingsSource(const std::string& text, std::vector<os::MemVar>* var
     std::string value = sp + 3 <= line.size() ? line.substr(sp + 3) : "";
     switch (type) {
       case 'C': {
+        // A value in double quotes keeps its blanks.
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+          value = value.substr(1, value.size() - 2);
         std::string v;
         for (size_t i = 0; i < value.size(); ++i) {
           if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'a') {

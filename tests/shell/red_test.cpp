@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/os/file.h"
 #include "platform/os/memfile.h"
 #include "shell/shell_fixture.h"
@@ -146,7 +148,8 @@ TEST_F(RedTest, ReadOnlyDataDirectoryIsReportedWithoutHalfWrittenFiles) {
   EXPECT_FALSE(RedStartUp(w.sh()));
   EXPECT_TRUE(w.Shows("¡")) << w.con().Dump();
   ::chmod(dir_.path().c_str(), 0755);
-  EXPECT_FALSE(os::FileExists(F("RENMEMOR.MEM.tmp~")));
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_EQ(e.path().string().find(".tmp~"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -40,6 +40,16 @@ tmux_wait() {
   return 1
 }
 
+# text_at NAME ROW COL TEXT: the screen text at ROW, COL as long as TEXT
+# (counted in characters, not bytes).
+text_at() {
+  tmux_row "$1" "$2" | DX_COL=$3 DX_TEXT=$4 perl -CSA -Mutf8 -e '
+    use Encode qw(decode);
+    my $line = <STDIN>; chomp $line;
+    my $len = length(decode("UTF-8", $ENV{DX_TEXT}));
+    print substr($line, $ENV{DX_COL}, $len);'
+}
+
 tmux_stop() {
   tmux -L "$TMUX_SOCKET" kill-session -t "$1" 2>/dev/null || true
 }

@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
-#include <chrono>
 
 namespace declarix::os {
 
@@ -179,7 +178,11 @@ Status ReadWholeFile(const std::string& path, std::string* out) {
 }
 
 Status WriteWholeFile(const std::string& path, const std::string& data) {
-  std::string tmp = path + ".tmp~";
+  // A name of its own for every writer, so that two workstations saving the
+  // same file at once never write into one temporary file.
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = path + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(serial.fetch_add(1)) + ".tmp~";
   {
     File f;
     Status s = f.Create(tmp);

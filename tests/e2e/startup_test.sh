@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real program in an 80x25 terminal: first start on a fresh data
+# directory, title screen, main menu, office menu, exit; the settings are
+# saved and loaded by the next start.
+# Arguments: the declarix binary and the build directory.
+set -euo pipefail
+BIN=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/tmux.sh"
+work=$(mktemp -d)
+trap 'tmux_stop s1; tmux_stop s2; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; tmux_text s1 >&2 || true; exit 1; }
+expect_at() {  # session row col text
+  local got
+  got=$(text_at "$@")
+  [ "$got" = "$4" ] || fail "row $2 col $3: expected '$4', got '$got'"
+}
+
+data="$work/RENTA18"
+"$BIN" install "$data"
+
+tmux_start s1 "$BIN" --data "$data"
+tmux_wait s1 "MODIFICACION CARATULAS" || fail "residence question"
+tmux_keys s1 -
+tmux_wait s1 "Pulse cualquier tecla para continuar" || fail "key prompt"
+# Ins edits the distributor line of the title screen.
+tmux_keys s1 IC
+sleep 0.3
+tmux_keys s1 "GESTORIA LOPEZ" Enter
+tmux_wait s1 "MENU DE DECLARIX-18" || fail "main menu"
+expect_at s1 3 29 " MENU DE DECLARIX-18 "
+expect_at s1 8 18 "[1] Preparar Declaraciones"
+expect_at s1 10 18 "[2] Imprimir Rentas"
+expect_at s1 12 18 "[3] Imprimir Patrimonios"
+expect_at s1 14 18 "[4] Listados Informativos"
+expect_at s1 16 18 "[5] Mantenimiento de Ficheros"
+expect_at s1 18 18 "[6] Utilidades Despacho"
+tmux_keys s1 6
+tmux_wait s1 "6.- UTILIDADES DESPACHO" || fail "office menu"
+expect_at s1 8 18 "[1] Modificar Cabecera Impresos"
+tmux_keys s1 -
+tmux_wait s1 "MENU DE DECLARIX-18" || fail "back to main menu"
+tmux_keys s1 -
+tmux_wait s1 "SEGURO" || fail "exit question"
+tmux_keys s1 +
+tmux_wait s1 "Salida de DECLARIX-18. Gracias por su utilización" || fail "goodbye"
+tmux_wait s1 "EXITED 0" || fail "exit status"
+
+[ -f "$data/RENMEMOR.MEM" ] || fail "RENMEMOR.MEM not written"
+abando=$(perl -e 'local $/; open F, "<", $ARGV[0] or die; $_ = <F>;
+  /MMEMABANDO\0.{21}(.)/s and print $1' "$data/RENMEMOR.MEM")
+[ "$abando" = "-" ] || fail "MMEMABANDO is '$abando'"
+
+# The next start asks no residence question and shows the saved line.
+tmux_start s2 "$BIN" --data "$data"
+tmux_wait s2 "Pulse cualquier tecla para continuar" || { tmux_text s2 >&2; fail "second start"; }
+tmux_text s2 | grep -q "MODIFICACION CARATULAS" && fail "residence question asked again"
+tmux_text s2 | grep -q "Vs. 2.0w64 Datos Preparatorios 2019" || fail "version line"
+[ "$(tmux_text s2 | sed -n 8,14p | grep -c "█████")" -ge 3 ] || fail "block letters"
+[ "$(text_at s2 21 21 "GESTORIA LOPEZ")" = "GESTORIA LOPEZ" ] || { tmux_text s2 >&2; fail "distributor line not loaded"; }
+tmux_keys s2 Enter
+tmux_wait s2 "MENU DE DECLARIX-18" || fail "second main menu"
+tmux_keys s2 -
+tmux_wait s2 "SEGURO" || fail "second exit question"
+tmux_keys s2 +
+tmux_wait s2 "EXITED 0" || fail "second exit"
+echo "1 passed, 0 failed"
