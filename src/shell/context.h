@@ -70,6 +70,8 @@ struct Shell {
   std::vector<console::Rect> A_MARCO;
   // The framed empty menu screen, restored before each menu is drawn.
   console::Region MPANTAMENU;
+  // The caller's entry screen (rows 2-24), restored by the declarant prompt.
+  console::Region MPANTAENTR;
 
   // Variables of the kit.
   std::string M_SALTO = " ";  // "+" once the skip key ended a form

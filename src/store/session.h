@@ -88,6 +88,9 @@ struct Session {
   uint32_t MREGISLIS = 0;
   uint32_t MREGIS = 0;
   std::string MMENUDECLA = " ";
+  std::string MMENUVAL;          // declarant keys offered by the current declarant prompt
+  std::string MDECLAR = " ";     // the chosen declarant key ("0" to "8"), or "-"
+  std::string MPERCE;            // the chosen declarant's label ("DECLAR.", "CONYUG.", ...)
   int MCOMUNIDAD = 0;
   int MCONYUCOM = 0;
   Date MRENPERINI = Date::FromYmd(2017, 12, 31);
@@ -131,6 +134,23 @@ struct Session {
   int MCATALAN = 0;           // region of the wealth scale: the region code when 1 to 17, else 0
   Money MSUMVIVHAB;           // wealth: value of the habitual dwelling (items marked "H")
   Money MSUMVIVEXE;           // wealth: exempt part of it (capped)
+  // Per-declarant arrays of the income computation: one element per
+  // declarant of the return, in the order of its declarant string, resized
+  // and zeroed by the return driver. Viewers split the joint reductions
+  // between the spouses with them.
+  std::vector<Money> A_TRA_REG;  // net work income, for the welfare-plan limit
+  std::vector<Money> A_EMP;      // net business income, for the same limit
+  std::vector<Money> A_DEDU;     // general welfare-plan reduction of the declarant
+  std::vector<Money> A_PLAN, A_PLAN0, A_PLAN1, A_PLAN2, A_PLAN3, A_PLAN4, A_PLAN5, A_PLAN6,
+      A_PLAN7, A_PLAN8, A_PLAN9, A_PLAND, A_PLAND1, A_PLANP, A_PLANM;  // plan contributions
+  // Figures the accumulation of items gathers for the filing-obligation test,
+  // set up once per computation (in a joint return they add over everyone).
+  Money MTRABAUNO;             // largest single work item
+  int MTRABAJOS = 0;           // number of work items
+  std::string MPENSION = "-";  // "+" when there is compensatory or maintenance income
+  Money MGANANCIA;             // gross gains
+  Money MPROFESI;              // business revenue
+  Money M_ASISMAX;             // highest cap of the disabled-worker increment that applies
 };
 
 }  // namespace declarix

@@ -1,0 +1,354 @@
+#include "shell/select.h"
+
+#include <cstdio>
+
+#include "platform/os/cp850.h"
+#include "platform/table/workareas.h"
+#include "shell/kit.h"
+#include "shell/red.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::shell {
+
+using namespace cp850_literals;
+using console::Field;
+using console::ReadEnd;
+using table::Table;
+namespace key = console::key;
+
+namespace {
+
+std::string Get(Table* t, const char* name) {
+  std::string v;
+  if (t) t->GetString(name, &v);
+  return v;
+}
+
+int64_t GetNum(Table* t, const char* name) {
+  int64_t v = 0;
+  if (t) t->GetNumber(name, &v);
+  return v;
+}
+
+std::string RTrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool BeginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+void BindNumberKeys(Shell& sh, bool bind) {
+  for (char c : {'+', '-', '.'})
+    SetKey(sh, console::CharKey(c), bind ? std::function<void(Shell&, Form&)>(F_SETMENU) : nullptr);
+}
+
+std::string Num3(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%3d", n % 1000);
+  return buf;
+}
+
+// Whether the search window of F_LOCA is open (the family prompt closes it).
+thread_local bool search_window_open = false;
+
+}  // namespace
+
+std::string F_DECLA(std::string_view keys) {
+  std::string out;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i) out += '/';
+    out += keys[i];
+  }
+  return out;
+}
+
+std::string DeclarantKeys(bool spouse, const std::string child_flags[6]) {
+  std::string keys = spouse ? "012" : "1";
+  for (int n = 1; n <= 6; ++n)
+    if (child_flags[n - 1] == "+") keys += static_cast<char>('0' + n + 2);
+  return keys;
+}
+
+int ArchiveNumber(std::string_view r) {
+  size_t i = 0;
+  while (i < r.size() && r[i] == ' ') ++i;
+  int n = 0;
+  while (i < r.size() && r[i] >= '0' && r[i] <= '9') n = n * 10 + (r[i++] - '0');
+  return n;
+}
+
+std::string F_RENTA(Shell& sh) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  s.MNOMBRE = std::string(35, ' ');
+  const bool offers_new = BeginsWith(s.MMENSAJE, "(+)");
+  for (;;) {
+    sh.env.confirm = false;
+    BindNumberKeys(sh, true);
+    Beep(sh);
+    Blank(sh, 23, 1, 23, 78);
+    Say(sh, 23, 4, u8"¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp + s.MMENSAJE);
+    int number = s.MNUMERO;
+    Form form(sh.con, sh.env);
+    Field f;
+    f.row = 23;
+    f.col = 17;
+    f.var = &number;
+    f.picture = "999";
+    f.name = "MNUMERO";
+    f.valid = [&number](Form&) { return number > 0 && number < 999; };
+    form.Add(std::move(f));
+    console::ReadResult rr = form.Read();
+    BindNumberKeys(sh, false);
+    ConfirmFromSettings(sh);
+    if (rr.end == ReadEnd::kInputEnded) {  // nobody left to answer: leave as it is
+      s.MNUMERO = 0;
+      return "-";
+    }
+    if (search_window_open) {
+      F_CIERCUAD(sh);
+      search_window_open = false;
+    }
+    Blank(sh, 23, 1, 23, 78);
+    s.MNUMERO = number;
+    if (number == -1) {
+      Blank(sh, 1, 1, 1, 78);
+      s.MNUMERO = 0;
+      s.MMENSAJE = "";
+      return "-";
+    }
+    if (number == 0) {
+      F_LOCA(sh);
+      s.MMENSAJE = offers_new ? "(+) Alta " : "ELIJA DECLARACION";
+      continue;
+    }
+    if (number == 999) return "+";
+    areas.Select(store::kAreaLista);
+    Table* t = areas.Current();
+    auto refuse = [&](const char8_t* with_new, const char8_t* plain) {
+      s.MMENSAJE = offers_new ? Cp850(with_new) : Cp850(plain);
+    };
+    if (!store::SeekFamily(areas, number)) {
+      refuse(u8"(+) Alta  ¡ NO EXISTE !", u8" ¡ NO EXISTE !");
+      continue;
+    }
+    if (ArchiveNumber(Get(t, "RENIMPRES")) >= 1) {
+      refuse(u8"(+) Alta  ¡ GUARDADA !", u8" ¡ DECLARACION GUARDADA !");
+      continue;
+    }
+    // The reservation: one attempt at the head record's lock, and the mark
+    // tested and written under it.
+    if (!t->LockRecord().ok() || Get(t, "CARACTER") != "  ") {
+      t->Unlock();
+      refuse(u8"(+) Alta  ¡ RESERVADA !", u8" ¡ DECLARACION RESERVADA !");
+      continue;
+    }
+    if (!t->PutString("CARACTER", "R ").ok() || !t->Commit().ok()) {
+      t->Unlock();
+      refuse(u8"(+) Alta  ¡ RESERVADA !", u8" ¡ DECLARACION RESERVADA !");
+      continue;
+    }
+    const uint32_t head = t->RecNo();
+    s.MREGISLIS = head;
+    s.MNOMBRE = Get(t, "DECLANOM");
+    s.MCOMUNIDAD = static_cast<int>(GetNum(t, "COMUNIDAD"));
+    std::string periodo;
+    t->GetDate("PERIODO", &periodo);
+    Date d;
+    s.MPERITRA = (!periodo.empty() && Date::FromDbf(periodo, &d)) ? d : s.MRENPERFIN;
+    std::string children[6];
+    for (int n = 1; n <= 6; ++n) children[n - 1] = Get(t, ("HIJO" + std::to_string(n) + "CLA").c_str());
+    const bool spouse = Get(t, "CONYUCLA") == "+";
+    s.MMENUDECLA = DeclarantKeys(spouse, children);
+    s.MCONYUCOM = s.MCOMUNIDAD;
+    if (spouse && store::GotoDeclarant(areas, number, 2)) {
+      int region = static_cast<int>(GetNum(t, "COMUNIDAD"));
+      if (region != 0) s.MCONYUCOM = region;
+    }
+    t->GoTo(head);
+    ShowFamilyLine(sh);
+    s.MMENSAJE = "";
+    return s.MOPCION;
+  }
+}
+
+void F_LOCA(Shell& sh) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  s.MNOMBRE = std::string(35, ' ');
+  F_ABRECUAD(sh, 8, 35, 22, 79, " LOCALIZACION DE DECLARANTES ");
+  search_window_open = true;
+  Beep(sh);
+  Say(sh, 11, 43, "PRIMEROS DIGITOS A BUSCAR");
+  Say(sh, 12, 36, "Declar.Nombre ");
+  {
+    Form form(sh.con, sh.env);
+    Field f;
+    f.row = 13;
+    f.col = 43;
+    f.var = &s.MNOMBRE;
+    f.picture = std::string(35, '!');
+    f.name = "MNOMBRE";
+    form.Add(std::move(f));
+    if (form.Read().end == ReadEnd::kInputEnded) return;
+  }
+  const std::string wanted = RTrim(s.MNOMBRE);
+  areas.Select(store::kAreaLista);
+  Table* t = areas.Current();
+  int row = 15, shown = 0;
+  bool stop = false;
+  for (Status st = t->GoTop(); st.ok() && !t->Eof() && !stop; st = t->Skip(1)) {
+    if (GetNum(t, "DECLANUM") == 0 || !BeginsWith(Get(t, "DECLANOM"), wanted)) continue;
+    if (shown == 5) {
+      // A full page: ask before the next one.
+      Beep(sh);
+      Say(sh, 21, 40, u8"¿ CONTINUAR ? [ ]  [-] Salir"_cp);
+      std::string answer = " ";
+      Form form(sh.con, sh.env);
+      Field f;
+      f.row = 21;
+      f.col = 55;
+      f.var = &answer;
+      f.picture = "#";
+      f.valid = [&sh, &answer](Form&) { return F_MENU(sh, answer, " -"); };
+      form.Add(std::move(f));
+      if (form.Read().end == ReadEnd::kInputEnded || answer != " ") {
+        stop = true;
+        break;
+      }
+      Blank(sh, 15, 36, 19, 78);
+      row = 15;
+      shown = 0;
+    }
+    Say(sh, row, 37, Num3(static_cast<int>(GetNum(t, "RENTANUM"))));
+    Say(sh, row, 40, "/");
+    Say(sh, row, 41, std::to_string(GetNum(t, "DECLANUM") % 10));
+    Say(sh, row, 43, Get(t, "DECLANOM"));
+    ++row;
+    ++shown;
+  }
+  if (!stop) {
+    if (shown == 0) {
+      Say(sh, 15, 43, u8"¡ NO HAY DECLARANTES !"_cp);
+      Blank(sh, 16, 36, 19, 78);
+    } else if (row <= 19) {
+      Blank(sh, row, 36, 19, 78);
+    }
+  }
+  Blank(sh, 21, 36, 21, 78);
+}
+
+bool F_LOCADECL(Shell& sh, std::string_view section) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  const int remembered = areas.CurrentArea();
+  areas.Select(store::kAreaLista);
+  Table* t = areas.Current();
+  t->GoTo(s.MREGISLIS);
+  F_ABRECUAD(sh, 7, 35, 22, 79, " TABLA DE DECLARANTES ");
+  Beep(sh);
+  Say(sh, 10, 36, "Declar.Nombre ");
+  Table* items = areas.At(store::kAreaRenta);
+  const bool marks = section != "xx";
+  auto has_items = [&](int decl) {
+    if (!items || items->Order() != store::kOrderFamilyDeclSection) return false;
+    std::string k = store::DeclarantKey(s.MNUMERO, decl) + std::string(section);
+    return items->Seek(k).ok() && items->Found();
+  };
+  int row = 11;
+  if (s.MMENUVAL.find('0') != std::string::npos) {
+    Say(sh, 11, 41, "0 MATRIMONIO EN CONJUNTO");
+    if (marks && has_items(0)) Say(sh, 11, 39, "->");
+    ++row;
+  }
+  for (Status st = t->Skip(1); st.ok() && !t->Eof() && row <= 19; st = t->Skip(1)) {
+    if (GetNum(t, "RENTANUM") != s.MNUMERO) break;
+    int decl = static_cast<int>(GetNum(t, "DECLANUM"));
+    Say(sh, row, 41, std::to_string(decl % 10));
+    Say(sh, row, 43, Get(t, "DECLANOM"));
+    if (marks && has_items(decl)) Say(sh, row, 39, "->");
+    ++row;
+  }
+  if (row <= 19) Blank(sh, row, 36, 19, 78);
+  areas.Select(remembered);
+  s.MDECLAR = " ";
+  return false;
+}
+
+namespace {
+
+std::string Perce(Shell& sh, Table* head, char k) {
+  switch (k) {
+    case '0': return "MATRIM.";
+    case '1': return "DECLAR.";
+    case '2': return "CONYUG.";
+    default: {
+      int n = k - '0' - 2;
+      return Get(head, ("HIJO" + std::to_string(n) + "PAR").c_str()) + " " + std::to_string(n);
+    }
+  }
+}
+
+}  // namespace
+
+bool F_DECLARAN(Shell& sh, std::string_view section) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  const int remembered = areas.CurrentArea();
+  areas.Select(store::kAreaLista);
+  Table* t = areas.Current();
+  ShowFamilyLine(sh);
+  if (!sh.MPANTAENTR.empty()) sh.con.Restore(sh.MPANTAENTR);
+  Beep(sh);
+  sh.env.confirm = false;
+  bool table_open = false;
+  for (;;) {
+    Blank(sh, 23, 1, 23, 78);
+    Say(sh, 23, 4, u8"¿DECLARANTE?  [ ]  [.] Buscar /[-] Salir "_cp + s.MMENSAJE);
+    s.MDECLAR = " ";
+    const std::string allowed = ".-" + s.MMENUVAL;
+    Form form(sh.con, sh.env);
+    Field f;
+    f.row = 23;
+    f.col = 19;
+    f.var = &s.MDECLAR;
+    f.picture = "#";
+    f.name = "MDECLAR";
+    f.valid = [&sh, allowed](Form&) { return F_MENU(sh, sh.s.MDECLAR, allowed); };
+    form.Add(std::move(f));
+    const bool ended = form.Read().end == ReadEnd::kInputEnded;
+    if (table_open) {
+      F_CIERCUAD(sh);
+      table_open = false;
+    }
+    if (ended) s.MDECLAR = "-";
+    if (s.MDECLAR == ".") {
+      F_LOCADECL(sh, section);
+      table_open = true;
+      continue;
+    }
+    break;
+  }
+  ConfirmFromSettings(sh);
+  if (s.MDECLAR == "-") {
+    areas.Select(remembered);
+    return true;
+  }
+  const char k = s.MDECLAR[0];
+  t->GoTo(s.MREGISLIS);
+  s.MPERCE = Perce(sh, t, k);
+  std::string name = s.MNOMBRE;
+  if (k != '0') {
+    if (store::GotoDeclarant(areas, s.MNUMERO, k - '0')) name = Get(t, "DECLANOM");
+  }
+  s.MMENSAJE = "/ [" + F_DECLA(s.MMENUVAL) + "] Declarantes";
+  Blank(sh, 1, 1, 1, 78);
+  Say(sh, 1, 4, "Declarante : ");
+  Say(sh, 1, 17, Num3(s.MNUMERO));
+  Say(sh, 1, 20, "/" + std::string(1, k) + ".- " + s.MPERCE + ": " + name);
+  areas.Select(remembered);
+  return true;
+}
+
+}  // namespace declarix::shell

@@ -1,0 +1,273 @@
+#include "shell/select.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/table/reclock.h"
+#include "shell/kit.h"
+#include "shell/red.h"
+#include "shell/shell_fixture.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::shell {
+namespace {
+
+using console::key::kEnter;
+using table::Table;
+using testing::InstallDelivered;
+using testing::TempDir;
+using testing::Workstation;
+
+struct Person {
+  int decl;
+  const char* name;
+  int region = 0;
+};
+
+// Writes a family straight into LISTA18: head record, then declarants.
+void AddFamily(table::WorkAreas& areas, int family, const std::vector<Person>& people,
+               const std::vector<std::pair<const char*, const char*>>& head_fields = {}) {
+  areas.Select(store::kAreaLista);
+  for (const auto& p : people) {
+    ASSERT_TRUE(table::ADDREC(areas, 0));
+    Table* t = areas.Current();
+    ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
+    ASSERT_TRUE(t->PutNumber("DECLANUM", p.decl).ok());
+    ASSERT_TRUE(t->PutString("DECLANOM", p.name).ok());
+    ASSERT_TRUE(t->PutNumber("COMUNIDAD", p.region).ok());
+    ASSERT_TRUE(t->PutString("CARACTER", "  ").ok());
+    if (p.decl == 0)
+      for (const auto& [f, v] : head_fields) ASSERT_TRUE(t->PutString(f, v).ok()) << f;
+    ASSERT_TRUE(t->Commit().ok());
+  }
+  areas.UnlockAll();
+}
+
+class SelectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDelivered(dir_.path());
+    w_ = std::make_unique<Workstation>(dir_.path());
+    w_->Type("-");
+    w_->con().Press(kEnter);
+    ASSERT_TRUE(RedStartUp(w_->sh()));
+  }
+  Workstation& w() { return *w_; }
+  std::string Caracter(int family) {
+    EXPECT_TRUE(store::SeekFamily(w().areas(), family));
+    std::string v;
+    w().areas().At(store::kAreaLista)->GetString("CARACTER", &v);
+    return v;
+  }
+  TempDir dir_;
+  std::unique_ptr<Workstation> w_;
+};
+
+TEST_F(SelectTest, ChoosingAFamilyReservesItAndDerivesItsDeclarants) {
+  // No spouse; children 2 and 3 file their own return (declarants 4 and 5).
+  AddFamily(w().areas(), 12,
+            {{0, "RUIZ GOMEZ ANA", 7}, {1, "RUIZ GOMEZ ANA", 7}, {4, "RUIZ PEDRO"}, {5, "RUIZ EVA"}},
+            {{"HIJO2CLA", "+"}, {"HIJO3CLA", "+"}, {"HIJO1CLA", "-"}, {"HIJO2PAR", "HIJO"}});
+  w().s().MOPCION = "1";
+  w().s().MMENSAJE = "(+) Alta ";
+  w().Type("12");
+  w().con().Press(kEnter);
+  EXPECT_EQ(F_RENTA(w().sh()), "1");
+  EXPECT_EQ(w().s().MNUMERO, 12);
+  EXPECT_EQ(w().s().MMENUDECLA, "145");
+  EXPECT_EQ(w().s().MCOMUNIDAD, 7);
+  EXPECT_EQ(w().s().MCONYUCOM, 7);
+  EXPECT_EQ(Caracter(12), "R ");
+  EXPECT_EQ(w().At(1, 4, 13), "Familia    : ");
+  EXPECT_EQ(w().At(1, 17, 3), " 12");
+  EXPECT_EQ(w().At(1, 21, 14), "RUIZ GOMEZ ANA");
+
+  // The declarant prompt offers exactly those keys.
+  w().s().MMENUVAL = w().s().MMENUDECLA;
+  w().s().MMENSAJE = "";
+  w().Type("274");  // 2 and 7 are not declarants: refused with a beep
+  EXPECT_TRUE(F_DECLARAN(w().sh(), "xx"));
+  EXPECT_EQ(w().s().MDECLAR, "4");
+  EXPECT_EQ(w().s().MMENSAJE, "/ [1/4/5] Declarantes");
+  EXPECT_EQ(w().s().MPERCE, "HIJO  2");
+  EXPECT_EQ(w().At(1, 20, 25), "/4.- HIJO  2: RUIZ PEDRO ");
+}
+
+TEST_F(SelectTest, SpouseRegionZeroTakesTheFamilysRegion) {
+  AddFamily(w().areas(), 3, {{0, "SOLER", 12}, {1, "SOLER", 12}, {2, "MARTI", 0}},
+            {{"CONYUCLA", "+"}});
+  AddFamily(w().areas(), 4, {{0, "VIDAL", 12}, {1, "VIDAL", 12}, {2, "PONS", 9}},
+            {{"CONYUCLA", "+"}});
+  for (auto [family, expected] : {std::pair{3, 12}, std::pair{4, 9}}) {
+    w().s().MMENSAJE = "";
+    w().Type(std::to_string(family));
+    w().con().Press(kEnter);
+    F_RENTA(w().sh());
+    EXPECT_EQ(w().s().MMENUDECLA, "012");
+    EXPECT_EQ(w().s().MCONYUCOM, expected) << "family " << family;
+  }
+}
+
+// Refusals are shown after the prompt and the prompt comes again.
+TEST_F(SelectTest, RefusedFamiliesSayWhy) {
+  AddFamily(w().areas(), 5, {{0, "ARCHIVADA"}, {1, "ARCHIVADA"}}, {{"RENIMPRES", " 3"}});
+  AddFamily(w().areas(), 6, {{0, "OCUPADA"}, {1, "OCUPADA"}}, {{"CARACTER", "R "}});
+  AddFamily(w().areas(), 8, {{0, "EN LOTE"}, {1, "EN LOTE"}}, {{"CARACTER", "I "}});
+  struct Case {
+    int family;
+    const char* with_new;
+    const char* plain;
+  };
+  const Case cases[] = {
+      {77, "(+) Alta  ¡ NO EXISTE !", " ¡ NO EXISTE !"},
+      {5, "(+) Alta  ¡ GUARDADA !", " ¡ DECLARACION GUARDADA !"},
+      {6, "(+) Alta  ¡ RESERVADA !", " ¡ DECLARACION RESERVADA !"},
+      {8, "(+) Alta  ¡ RESERVADA !", " ¡ DECLARACION RESERVADA !"},
+  };
+  for (const auto& c : cases) {
+    for (bool offers_new : {true, false}) {
+      w().s().MMENSAJE = offers_new ? "(+) Alta " : "";
+      w().Type(std::to_string(c.family));
+      w().con().Press(kEnter);
+      EXPECT_EQ(F_RENTA(w().sh()), "-");  // the script ends at the second prompt
+      const std::string expected = offers_new ? c.with_new : c.plain;
+      EXPECT_EQ(cp850::ToUtf8(w().s().MMENSAJE), expected) << c.family;
+      EXPECT_TRUE(w().Shows("/ (-) Salir / " + expected)) << w().con().Dump();
+    }
+  }
+  EXPECT_EQ(Caracter(5), "  ");
+  EXPECT_EQ(Caracter(6), "R ");
+  EXPECT_EQ(Caracter(8), "I ");
+}
+
+TEST_F(SelectTest, NumbersOutsideOneTo998AreRefused) {
+  AddFamily(w().areas(), 1, {{0, "UNO"}, {1, "UNO"}});
+  w().s().MMENSAJE = "";
+  w().Type("0");
+  w().con().Press(kEnter);
+  w().Type("999");
+  w().con().Press(kEnter);
+  int bells = w().con().bells();
+  F_RENTA(w().sh());  // both refused: the script ends in the field
+  EXPECT_GE(w().con().bells() - bells, 0);
+  EXPECT_EQ(w().s().MNUMERO, 0);
+  EXPECT_EQ(Caracter(1), "  ");
+}
+
+TEST_F(SelectTest, SearchKeepsTheOfferOfANewFamily) {
+  AddFamily(w().areas(), 2, {{0, "GARCIA LUIS"}, {1, "GARCIA LUIS"}, {2, "PEREZ ROSA"}});
+  AddFamily(w().areas(), 9, {{0, "GARCIA ANA"}, {1, "GARCIA ANA"}});
+  w().s().MMENSAJE = "(+) Alta ";
+  w().Type(".GARCIA");
+  w().con().Press(kEnter);
+  F_RENTA(w().sh());  // the script ends at the next family prompt
+  EXPECT_EQ(w().At(15, 37, 3), "  2");
+  EXPECT_EQ(w().At(15, 43, 11), "GARCIA LUIS");
+  EXPECT_EQ(w().At(16, 37, 3), "  9");
+  EXPECT_EQ(w().At(17, 43, 6), "      ");  // PEREZ is not listed
+  EXPECT_EQ(w().s().MMENSAJE, "(+) Alta ");
+  // Elsewhere the message becomes "ELIJA DECLARACION".
+  w().s().MMENSAJE = "";
+  w().Type(".ZZZ");
+  w().con().Press(kEnter);
+  F_RENTA(w().sh());
+  EXPECT_EQ(w().s().MMENSAJE, "ELIJA DECLARACION");
+}
+
+TEST_F(SelectTest, DeclarantTableMarksDeclarantsWithItemsOfTheSection) {
+  AddFamily(w().areas(), 21, {{0, "LOPEZ"}, {1, "LOPEZ JUAN"}, {2, "DIAZ MARIA"}},
+            {{"CONYUCLA", "+"}});
+  table::WorkAreas& a = w().areas();
+  a.Select(store::kAreaRenta);
+  for (int decl : {0, 2}) {
+    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", 21).ok());
+    ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
+    ASSERT_TRUE(a.Current()->PutString("APARTADO", "A ").ok());
+    ASSERT_TRUE(a.Current()->Commit().ok());
+  }
+  a.UnlockAll();
+  a.Select(store::kAreaLista);
+  w().s().MMENSAJE = "";
+  w().Type("21");
+  w().con().Press(kEnter);
+  F_RENTA(w().sh());
+  w().s().MMENUVAL = w().s().MMENUDECLA;
+  EXPECT_FALSE(F_LOCADECL(w().sh(), "A "));
+  EXPECT_EQ(w().At(11, 39, 26), "->0 MATRIMONIO EN CONJUNTO");
+  EXPECT_EQ(w().At(12, 39, 4), "  1 ");
+  EXPECT_EQ(w().At(13, 39, 4), "->2 ");
+  EXPECT_EQ(F_DECLA("012"), "0/1/2");
+}
+
+// Two workstations (two processes) select the same free family at the same
+// moment: exactly one gets it.
+TEST_F(SelectTest, TwoWorkstationsNeverReserveTheSameFamily) {
+  AddFamily(w().areas(), 30, {{0, "COMPARTIDA"}, {1, "COMPARTIDA"}});
+  w().areas().CloseAll();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> kids;
+  for (int i = 0; i < 2; ++i) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      char c;
+      Workstation other(dir_.path());
+      other.Type("-");
+      other.con().Press(kEnter);
+      if (!RedStartUp(other.sh())) ::_exit(3);
+      other.s().MMENSAJE = "";
+      other.Type("30");
+      other.con().Press(kEnter);
+      if (::read(go[0], &c, 1) != 1) ::_exit(4);
+      F_RENTA(other.sh());
+      ::_exit(other.s().MREGISLIS != 0 ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  ::usleep(300000);
+  ASSERT_EQ(::write(go[1], "xx", 2), 2);
+  int got = 0, refused = 0;
+  for (pid_t p : kids) {
+    int status = 0;
+    ::waitpid(p, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) ++got;
+    if (WEXITSTATUS(status) == 1) ++refused;
+  }
+  EXPECT_EQ(got, 1);
+  EXPECT_EQ(refused, 1);
+}
+
+}  // namespace
+}  // namespace declarix::shell
+
+namespace declarix::shell {
+namespace {
+
+TEST(DeclarantKeysTest, ChildrenWhoFileGetKeyNPlusTwo) {
+  struct Case {
+    bool spouse;
+    std::vector<int> filing;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {false, {2, 3}, "145"}, {false, {2, 5}, "147"}, {true, {}, "012"},
+      {true, {1, 6}, "01238"}, {false, {}, "1"},
+  };
+  for (const auto& c : cases) {
+    std::string flags[6] = {" ", "-", " ", " ", " ", " "};
+    for (int n : c.filing) flags[n - 1] = "+";
+    EXPECT_EQ(DeclarantKeys(c.spouse, flags), c.keys);
+  }
+  EXPECT_EQ(ArchiveNumber("- "), 0);
+  EXPECT_EQ(ArchiveNumber("+O"), 0);
+  EXPECT_EQ(ArchiveNumber(" 3"), 3);
+  EXPECT_EQ(ArchiveNumber("12"), 12);
+}
+
+}  // namespace
+}  // namespace declarix::shell
