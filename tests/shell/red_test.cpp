@@ -154,3 +154,68 @@ TEST_F(RedTest, ReadOnlyDataDirectoryIsReportedWithoutHalfWrittenFiles) {
 
 }  // namespace
 }  // namespace declarix::shell
+
+#include "platform/table/reclock.h"
+#include "shell/select.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::shell {
+namespace {
+
+// The family menu refuses views and finishing of returns that are not in the
+// right state, with the message after the option prompt; "-" releases the
+// family for other workstations.
+TEST_F(RedTest, FamilyMenuChecksTheStatesBeforeEachOption) {
+  struct Case {
+    const char* eledeclar;
+    const char* patimpres;
+    char option;
+    const char* message;
+  };
+  const Case cases[] = {
+      {" ", "- ", '5', " ¡ RENTA INACABADA !"},
+      {"I", "  ", '6', " ¡ PATRIMONIO INACABADO !"},
+      {"0", "- ", '5', " ¡ RENTA SIN ACTIVAR !      "},
+      {"I", "0 ", '6', " ¡ PATRIMONIO SIN ACTIVAR ! "},
+      {"0", "0 ", '4', " ¡ SIN ACTIVAR DATOS ECONOMICOS !"},
+  };
+  routines_.F_RENTA = F_RENTA;
+  int family = 40;
+  for (const auto& c : cases) {
+    ++family;
+    Workstation w(dir_.path());
+    w.Type("-");
+    w.con().Press(kEnter);
+    ASSERT_TRUE(RedStartUp(w.sh()));
+    table::WorkAreas& a = w.areas();
+    for (int decl : {0, 1}) {
+      ASSERT_TRUE(table::ADDREC(a, 0));
+      table::Table* t = a.Current();
+      ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
+      ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
+      ASSERT_TRUE(t->PutString("DECLANOM", "FAMILIA DE PRUEBA").ok());
+      ASSERT_TRUE(t->PutString("ELEDECLAR", c.eledeclar).ok());
+      ASSERT_TRUE(t->PutString("PATIMPRES", c.patimpres).ok());
+      ASSERT_TRUE(t->Commit().ok());
+    }
+    a.UnlockAll();
+    w.Type("1" + std::to_string(family));
+    w.con().Press(kEnter);
+    w.Type(std::string(1, c.option));
+    RedMainMenu(w.sh(), routines_);  // the script ends at the family menu prompt
+    EXPECT_EQ(w.At(23, 4, 28 + static_cast<int>(cp850::FromUtf8(c.message).size())),
+              std::string("¿ OPCION ?    [ ]  [-] Salir") + c.message)
+        << w.con().Dump();
+    EXPECT_EQ(w.At(5, 18, 21), "[1] Datos de Carátula");
+    // The family was released when the script ran out.
+    ASSERT_TRUE(store::SeekFamily(a, family));
+    std::string mark;
+    a.At(store::kAreaLista)->GetString("CARACTER", &mark);
+    EXPECT_EQ(mark, "  ");
+    a.CloseAll();
+  }
+}
+
+}  // namespace
+}  // namespace declarix::shell
