@@ -1,5 +1,7 @@
 #include "store/delivered.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -29,11 +31,25 @@ std::vector<std::string> Lines(const std::string& text) {
 
 Status CreateEmpty(const std::string& path, const Structure& s) { return Table::Create(path, s); }
 
-// rentexto.txt: "CC|text" per record, "#" comments.
+// rentexto.txt: "CC|text" per record, "#" comments; then the files of
+// rentexto.d/ in name order (one file per screen family), appended.
 Status BuildTexts(const std::string& src, const std::string& out) {
   std::string text;
   Status s = os::ReadWholeFile(src, &text);
   if (!s.ok()) return s;
+  std::string more_dir = src.substr(0, src.rfind('.')) + ".d";
+  std::vector<std::string> more;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(more_dir, ec))
+    if (e.path().extension() == ".txt") more.push_back(e.path().string());
+  std::sort(more.begin(), more.end());
+  for (const auto& m : more) {
+    std::string part;
+    s = os::ReadWholeFile(m, &part);
+    if (!s.ok()) return s;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += part;
+  }
   s = Table::Create(out, RentextoStructure());
   if (!s.ok()) return s;
   std::unique_ptr<Table> t;
