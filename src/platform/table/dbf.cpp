@@ -123,7 +123,9 @@ Status Table::Close() {
 }
 
 int Table::FieldPos(std::string_view name) const {
-  auto it = field_index_.find(Upper(name));
+  auto it = field_index_.find(name);
+  if (it != field_index_.end()) return it->second + 1;
+  it = field_index_.find(Upper(name));
   return it == field_index_.end() ? 0 : it->second + 1;
 }
 

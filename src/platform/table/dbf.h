@@ -281,7 +281,13 @@ class Table {
   int64_t ahead_time_ = 0;
   void DropLookahead() { ahead_.clear(); }
   Status NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* next);
-  std::unordered_map<std::string, int> field_index_;  // upper-case name -> 0-based
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Upper-case name -> 0-based index; looked up without a copy when the
+  // caller already writes the name in upper case.
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> field_index_;
 };
 
 }  // namespace declarix::table

@@ -59,7 +59,31 @@ int FindField(const dbf::Layout& layout, const std::string& upper_name) {
 
 }  // namespace
 
+namespace {
+
+// The usual case of an integer field as we write it: blanks, an optional
+// '-', then digits to the end. Its str() is the same text re-padded.
+bool CanonicalInteger(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  bool negative = i < t.size() && t[i] == '-';
+  if (negative) ++i;
+  if (i == t.size()) return false;
+  if (t[i] == '0' && (i + 1 < t.size() || negative)) return false;  // 007, -0
+  for (; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
 std::string StrOfFieldText(std::string_view field_text, int field_decimals, int w) {
+  if (field_decimals == 0 && CanonicalInteger(field_text)) {
+    size_t start = field_text.find_first_not_of(' ');
+    std::string_view digits = field_text.substr(start);
+    if (digits.size() > static_cast<size_t>(w)) return std::string(static_cast<size_t>(w), '*');
+    return std::string(static_cast<size_t>(w) - digits.size(), ' ') + std::string(digits);
+  }
   int64_t units = 0, whole = 0;
   std::string out;
   if (!ParseNumber(field_text, field_decimals, &units).ok() ||

@@ -58,6 +58,21 @@ TEST(KeyExpr, KeysOfTheProgram) {
   EXPECT_EQ(name.Evaluate(rec.data()), "GARCIA" + std::string(64, ' ') + "1");
 }
 
+TEST(KeyExpr, StrOfAnyNumericText) {
+  struct Case {
+    const char* text;
+    int decimals, width;
+    const char* str;
+  };
+  const Case cases[] = {
+      {"  5", 0, 3, "  5"},  {"  -7", 0, 3, " -7"}, {"   ", 0, 3, "  0"},  {"007", 0, 3, "  7"},
+      {" -0", 0, 3, "  0"},  {"0", 0, 2, " 0"},     {"123", 0, 2, "**"},   {"-12", 0, 2, "**"},
+      {" 2.50", 2, 3, "  3"}, {"-2.50", 2, 3, " -3"}, {"abc", 0, 3, "***"}, {"*****", 2, 3, "***"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StrOfFieldText(c.text, c.decimals, c.width), c.str) << "\"" << c.text << "\"";
+}
+
 TEST(KeyExpr, RefusesWhatItCannotEvaluate) {
   dbf::Layout l = dbf::MakeLayout(testing::ItemsStructure());
   for (const char* bad : {"NOSUCH", "str(APARTADO,2)", "RENTANUM+APARTADO", "str(RENTANUM)",
