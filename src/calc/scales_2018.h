@@ -122,6 +122,19 @@ inline constexpr Money kPlanDisabledCap = 24250.00_eur;
 inline constexpr Money kPlanSpouseCap = 2500.00_eur;
 inline constexpr Money kProtectedPatrimonyCap = 10000.00_eur;
 
+// Filing obligation (LIRPF art. 96): who need not file.
+inline constexpr Money kObligationSmallIncome = 1000.00_eur;  // total income up to this, and
+inline constexpr Money kObligationSmallLosses = 500.00_eur;   // losses under this: not obliged
+inline constexpr Money kObligationWorkLimit = 22000.00_eur;   // work income
+// Lowered limit: more than one payer (the others over 1500), compensatory
+// pensions or maintenance from parents.
+inline constexpr Money kObligationWorkLimitLowered = 12643.00_eur;
+inline constexpr Money kObligationSecondPayers = 1500.00_eur;
+// Real-estate income and capital income without withholding (plus certain gains).
+inline constexpr Money kObligationRealEstateCapital = 1000.00_eur;
+// Capital income and gains subject to withholding.
+inline constexpr Money kObligationCapitalGains = 1600.00_eur;
+
 // ---------------------------------------------------------------------------
 // Income tax: deductions.
 

@@ -1,0 +1,331 @@
+#include "calc/items.h"
+
+#include "platform/os/file.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::calc {
+
+using table::Table;
+using table::WorkAreas;
+
+namespace {
+
+// Field positions of RENTA18 read by position.
+constexpr int kRentaDeclanum = 2;
+constexpr int kRentaApartado = 3;
+constexpr int kRentaClave = 5;
+constexpr int kRentaTexto = 6;
+constexpr int kRentaValor = 7;
+
+// Offsets inside the positional blocks of LISTA18.
+constexpr int kChildCla = 0, kChildRelation = 4, kChildDisability = 5, kChildCohabitation = 6;
+constexpr int kChildBlockSize = 8;
+constexpr int kMemberDni = 0, kMemberRelation = 3, kMemberDisability = 4,
+              kMemberCohabitation = 5, kMemberOthers = 6;
+constexpr int kMemberBlockSize = 7;
+constexpr int kPersonBirth = 1;  // in the own and the partner's person blocks
+constexpr int kChildPersonBirth = 1, kChildPersonAdoption = 8, kChildPersonDeath = 9;
+constexpr int kChildPersonSize = 10;
+constexpr int kMemberPersonBirth = 0, kMemberPersonAdoption = 1, kMemberPersonDeath = 2;
+constexpr int kMemberPersonSize = 4;
+
+Status Text(const Table& t, table::FieldRef f, std::string* out) { return t.GetString(f, out); }
+
+Status Char(const Table& t, table::FieldRef f, char* out) {
+  std::string s;
+  Status st = t.GetString(f, &s);
+  if (!st.ok()) return st;
+  *out = s.empty() ? ' ' : s[0];
+  return Status::OK();
+}
+
+// A disability code as the cover keeps it: anything but " 1234" is blank.
+char DisabilityCode(char c) {
+  return (c == '1' || c == '2' || c == '3' || c == '4') ? c : ' ';
+}
+
+Status Amount(const Table& t, table::FieldRef f, Money* out) {
+  int64_t cents = 0;
+  Status st = t.GetNumberScaled(f, 2, &cents);
+  if (!st.ok()) return st;
+  *out = Money::FromCents(cents);
+  return Status::OK();
+}
+
+Status Whole(const Table& t, table::FieldRef f, int* out) {
+  int64_t v = 0;
+  Status st = t.GetNumberScaled(f, 0, &v);
+  if (!st.ok()) return st;
+  // The fields read this way are 1 to 3 digits wide.
+  *out = static_cast<int>(v);
+  return Status::OK();
+}
+
+Status DateField(const Table& t, table::FieldRef f, Date* out) {
+  std::string text;
+  Status st = t.GetDate(f, &text);
+  if (!st.ok()) return st;
+  if (text.empty()) {
+    *out = Date();
+    return Status::OK();
+  }
+  if (!Date::FromDbf(text, out)) {
+    return Status::Corruption(t.path() + ": record " + std::to_string(t.RecNo()) +
+                              ": bad date \"" + text + "\"");
+  }
+  return Status::OK();
+}
+
+Status ReadPerson(const Table& t, PersonRecord* p) {
+  Status st;
+  auto ok = [&](Status s) {
+    if (st.ok() && !s.ok()) st = s;
+  };
+  p->recno = t.RecNo();
+  ok(Whole(t, "DECLANUM", &p->declarant));
+  ok(Whole(t, "COMUNIDAD", &p->region));
+  ok(DateField(t, "PERIODO", &p->period));
+  ok(Char(t, "ELEDECLAR", &p->eledeclar));
+  ok(Char(t, "OBLDEC", &p->obldec));
+  ok(Char(t, "DECLADIS", &p->disability));
+  ok(Char(t, "DECLAEXT", &p->nonresident));
+  ok(Char(t, "CONYUCLA", &p->spouse));
+  ok(Char(t, "CONYUDIS", &p->spouse_disability));
+  ok(DateField(t, store::kListaOwnPerson + kPersonBirth, &p->birth));
+  ok(DateField(t, store::kListaPartnerPerson + kPersonBirth, &p->spouse_birth));
+  p->disability = DisabilityCode(p->disability);
+  p->spouse_disability = DisabilityCode(p->spouse_disability);
+
+  for (int n = 0; n < 6; ++n) {
+    ChildData& c = p->children[n];
+    const int b = store::kListaChildBlock + kChildBlockSize * n;
+    const int q = store::kListaChildPerson + kChildPersonSize * n;
+    ok(Char(t, b + kChildCla, &c.cla));
+    ok(Char(t, b + kChildRelation, &c.relation));
+    ok(Char(t, b + kChildDisability, &c.disability));
+    ok(Char(t, b + kChildCohabitation, &c.cohabitation));
+    ok(DateField(t, q + kChildPersonBirth, &c.birth));
+    ok(DateField(t, q + kChildPersonAdoption, &c.adoption));
+    ok(DateField(t, q + kChildPersonDeath, &c.death));
+    c.disability = DisabilityCode(c.disability);
+    if (c.cla != '+' && c.cla != '-') c.cla = ' ';
+  }
+  for (int n = 0; n < 4; ++n) {
+    MemberData& m = p->members[n];
+    const int b = store::kListaDependantBlock + kMemberBlockSize * n;
+    const int q = store::kListaDependantPerson + kMemberPersonSize * n;
+    std::string dni;
+    ok(Text(t, b + kMemberDni, &dni));
+    m.present = dni.find_first_not_of(' ') != std::string::npos;
+    ok(Char(t, b + kMemberRelation, &m.relation));
+    ok(Char(t, b + kMemberDisability, &m.disability));
+    ok(Char(t, b + kMemberCohabitation, &m.cohabitation));
+    ok(Whole(t, b + kMemberOthers, &m.others));
+    ok(DateField(t, q + kMemberPersonBirth, &m.birth));
+    ok(DateField(t, q + kMemberPersonAdoption, &m.adoption));
+    ok(DateField(t, q + kMemberPersonDeath, &m.death));
+    m.disability = DisabilityCode(m.disability);
+    if (m.others < 0 || m.others > 9) m.others = 0;
+  }
+
+  struct Named {
+    const char* name;
+    Money PersonRecord::*field;
+  };
+  static constexpr Named kResults[] = {
+      {"BASEGEN", &PersonRecord::basegen},     {"BASEESP", &PersonRecord::baseesp},
+      {"REDULIM", &PersonRecord::redulim},     {"REDULIQ", &PersonRecord::reduliq},
+      {"RETENCION", &PersonRecord::retencion}, {"ANUHIJOS", &PersonRecord::anuhijos},
+      {"BIENEXTR", &PersonRecord::bienextr},   {"CUOTAEXT", &PersonRecord::cuotaext},
+      {"BASEEXT", &PersonRecord::baseext},     {"BASECEU", &PersonRecord::baseceu},
+      {"BASENO", &PersonRecord::baseno},       {"BIENCAT", &PersonRecord::biencat},
+      {"BIENVAL", &PersonRecord::bienval},     {"PATGENER", &PersonRecord::patgener},
+      {"PATDIVIR", &PersonRecord::patdivir},   {"PATCUOTR", &PersonRecord::patcuotr},
+      {"BASAHORRO", &PersonRecord::basahorro}, {"CUOAHORRO", &PersonRecord::cuoahorro},
+      {"BASEPAT", &PersonRecord::basepat},     {"CUOTAPAT", &PersonRecord::cuotapat},
+  };
+  for (const Named& r : kResults) ok(Amount(t, r.name, &(p->*r.field)));
+  return st;
+}
+
+Status CheckListaLayout(const Table& t) {
+  if (t.FieldCount() < store::kListaCurrentFieldCount || t.FieldPos("HIJO1CLA") != 33 ||
+      t.FieldPos("DECLANAC") != store::kListaOwnPerson + kPersonBirth) {
+    return Status::Corruption(t.path() + ": not of the structure of this year");
+  }
+  return Status::OK();
+}
+
+Status CheckRentaLayout(const Table& t) {
+  if (t.FieldCount() < store::kRentaValorBase + Item::kValues ||
+      t.FieldPos("VALOR1") != store::kRentaValorBase + 1 ||
+      t.FieldPos("APARTADO") != kRentaApartado || t.FieldPos("TEXTO") != kRentaTexto) {
+    return Status::Corruption(t.path() + ": not of the structure of this year");
+  }
+  return Status::OK();
+}
+
+Status ReadItem(const Table& t, Item* it) {
+  Status st;
+  auto ok = [&](Status s) {
+    if (st.ok() && !s.ok()) st = s;
+  };
+  it->recno = t.RecNo();
+  ok(Whole(t, kRentaDeclanum, &it->declarant));
+  ok(Text(t, kRentaApartado, &it->apartado));
+  ok(Text(t, kRentaClave, &it->clave));
+  ok(Text(t, kRentaTexto, &it->texto));
+  ok(Amount(t, kRentaValor, &it->valor));
+  for (int n = 1; n <= Item::kValues && st.ok(); ++n) {
+    int64_t cents = 0;
+    Status s = t.GetNumber(store::kRentaValorBase + n, &cents);  // N 14,2: cents
+    ok(s);
+    it->v[n - 1] = Money::FromCents(cents);
+  }
+  return st;
+}
+
+Table* Area(WorkAreas& areas, int area, const char* what, Status* st) {
+  Table* t = areas.At(area);
+  if (t == nullptr) *st = Status::InvalidArgument(std::string(what) + " is not open");
+  return t;
+}
+
+}  // namespace
+
+Date Item::DaysDate(int n) const {
+  return Date::FromDaysAfter2018(static_cast<int32_t>(V(n).cents() / 100));
+}
+
+std::string FamilyData::MenuDecla() const {
+  std::string keys = head.spouse == '+' ? "012" : "1";
+  for (int n = 0; n < 6; ++n) {
+    if (head.children[n].cla == '+') keys += static_cast<char>('3' + n);
+  }
+  return keys;
+}
+
+std::vector<const Item*> FamilyData::ItemsOf(int declarant) const {
+  std::vector<const Item*> out;
+  for (const Item& it : items) {
+    if (it.declarant == declarant) out.push_back(&it);
+  }
+  return out;
+}
+
+Status OpenTablesForReading(const std::string& data_dir, WorkAreas& areas) {
+  Status st = areas.Use(store::kAreaRenta, os::JoinPath(data_dir, store::kRenta18), "RENTA18",
+                        table::OpenMode::kShared);
+  if (st.ok()) {
+    Table* t = areas.At(store::kAreaRenta);
+    st = CheckRentaLayout(*t);
+    for (const auto& def : store::RentaIndexes()) {
+      if (st.ok()) st = t->OpenIndex(os::JoinPath(data_dir, def.file), def.expression);
+    }
+    if (st.ok()) st = t->SetOrder(store::kOrderFamilyDeclSection);
+  }
+  if (st.ok()) {
+    st = areas.Use(store::kAreaLista, os::JoinPath(data_dir, store::kLista18), "LISTA18",
+                   table::OpenMode::kShared);
+  }
+  if (st.ok()) {
+    Table* t = areas.At(store::kAreaLista);
+    st = CheckListaLayout(*t);
+    const store::IndexDef def = store::ListaIndex();
+    if (st.ok()) st = t->OpenIndex(os::JoinPath(data_dir, def.file), def.expression);
+  }
+  if (!st.ok()) {
+    areas.Close(store::kAreaRenta);
+    areas.Close(store::kAreaLista);
+    return st;
+  }
+  return areas.Select(store::kAreaLista);
+}
+
+Status ReadFamilyRecords(WorkAreas& areas, int family, FamilyData* out) {
+  Status st;
+  Table* t = Area(areas, store::kAreaLista, "LISTA18", &st);
+  if (!t) return st;
+  out->family = family;
+  out->head = PersonRecord();
+  out->declarants.fill(std::nullopt);
+  st = t->SeekNumber(family);
+  if (!st.ok()) return st;
+  bool head = false;
+  while (!t->Eof()) {
+    int64_t num = 0, decl = 0;
+    st = t->GetNumber("RENTANUM", &num);
+    if (!st.ok()) return st;
+    if (num != family) break;
+    st = t->GetNumber("DECLANUM", &decl);
+    if (!st.ok()) return st;
+    if (decl == 0 && !head) {
+      st = ReadPerson(*t, &out->head);
+      head = true;
+    } else if (decl >= 1 && decl <= 8 && !out->declarants[decl]) {
+      PersonRecord p;
+      st = ReadPerson(*t, &p);
+      out->declarants[decl] = std::move(p);
+    }
+    if (!st.ok()) return st;
+    st = t->Skip(1);
+    if (!st.ok()) return st;
+  }
+  if (!head) return Status::NotFound("family " + std::to_string(family));
+  return Status::OK();
+}
+
+Status ReadFamilyItems(WorkAreas& areas, int family, FamilyData* out) {
+  Status st;
+  Table* t = Area(areas, store::kAreaRenta, "RENTA18", &st);
+  if (!t) return st;
+  if (t->Order() != store::kOrderFamilyDeclSection) {
+    st = t->SetOrder(store::kOrderFamilyDeclSection);
+    if (!st.ok()) return st;
+  }
+  Status item_st;
+  st = store::ForEachWithPrefix(*t, store::FamilyKey(family), [&](Table& r) {
+    Item it;
+    item_st = ReadItem(r, &it);
+    if (!item_st.ok()) return false;
+    out->items.push_back(std::move(it));
+    return true;
+  });
+  return st.ok() ? item_st : st;
+}
+
+Status ReadFamily(WorkAreas& areas, int family, FamilyData* out) {
+  out->items.clear();
+  Status st = ReadFamilyRecords(areas, family, out);
+  if (st.ok()) st = ReadFamilyItems(areas, family, out);
+  return st;
+}
+
+Status ReadWealthItems(WorkAreas& areas, int family, int decl, bool half,
+                       std::vector<WealthItem>* out) {
+  Status st;
+  Table* t = Area(areas, store::kAreaRenta, "RENTA18", &st);
+  if (!t) return st;
+  st = t->SetOrder(store::kOrderFamilyDeclClass);
+  if (!st.ok()) return st;
+  Status item_st;
+  st = store::ForEachWithPrefix(*t, store::DeclarantKey(family, decl), [&](Table& r) {
+    WealthItem w;
+    std::string texto;
+    item_st = Text(r, kRentaClave, &w.clave);
+    if (item_st.ok()) item_st = Amount(r, kRentaValor, &w.valor);
+    if (item_st.ok()) item_st = Text(r, kRentaTexto, &texto);
+    if (!item_st.ok()) return false;
+    w.dwelling = texto.size() >= 2 && texto[1] == 'H';
+    w.half = half;
+    out->push_back(std::move(w));
+    return true;
+  });
+  Status back = t->SetOrder(store::kOrderFamilyDeclSection);
+  if (!st.ok()) return st;
+  if (!item_st.ok()) return item_st;
+  return back;
+}
+
+}  // namespace declarix::calc

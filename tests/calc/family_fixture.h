@@ -1,0 +1,94 @@
+// A data directory with fresh empty tables, where a test builds families
+// directly in LISTA18 and RENTA18 (head record, declarant records, items).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "base/money.h"
+#include "platform/os/file.h"
+#include "platform/table/reclock.h"
+#include "platform/table/workareas.h"
+#include "store/delivered.h"
+#include "store/schema.h"
+#include "store/store.h"
+#include "support/tempdir.h"
+
+namespace declarix::calc::fixture {
+
+// VALORn := amount.
+using Values = std::initializer_list<std::pair<int, Money>>;
+
+class DataDir {
+ public:
+  DataDir() {
+    EXPECT_TRUE(store::BuildDelivered(std::string(DX_SOURCE_DIR) + "/data", dir_.path()).ok());
+    EXPECT_TRUE(os::RenameFile(dir_.File("LISTA18.RES"), dir_.File("LISTA18.DBF")).ok());
+    EXPECT_TRUE(os::RenameFile(dir_.File("RENTA18.RES"), dir_.File("RENTA18.DBF")).ok());
+    EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), areas_).ok());
+  }
+  ~DataDir() { areas_.CloseAll(); }
+
+  const std::string& path() const { return dir_.path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  table::WorkAreas& areas() { return areas_; }
+  // Writes everything out and closes the tables (before another reader opens them).
+  void Close() { EXPECT_TRUE(areas_.CloseAll().ok()); }
+
+  // A LISTA18 record: family, declarant and what `fill` puts in.
+  void Person(int family, int decl, const std::function<void(table::Table&)>& fill = {}) {
+    table::Table& t = Append(store::kAreaLista);
+    Put(t.PutNumber("RENTANUM", family));
+    Put(t.PutNumber("DECLANUM", decl));
+    if (fill) fill(t);
+    Put(t.Commit());
+  }
+
+  // A RENTA18 item of a section (and/or a wealth class).
+  void Item(int family, int decl, const char* apartado, Values values, const std::string& texto = "",
+            const char* clave = "  ", Money valor = Money()) {
+    table::Table& t = Append(store::kAreaRenta);
+    Put(t.PutNumber("RENTANUM", family));
+    Put(t.PutNumber("DECLANUM", decl));
+    Put(t.PutString("APARTADO", apartado));
+    Put(t.PutString("CLAVE", clave));
+    Put(t.PutString("TEXTO", texto));
+    Put(t.PutNumber("VALOR", valor.cents()));
+    for (const auto& [n, amount] : values) {
+      Put(t.PutNumber(store::kRentaValorBase + n, amount.cents()));
+    }
+    Put(t.Commit());
+  }
+
+  // A wealth item (no income section).
+  void Wealth(int family, int decl, const char* clave, Money valor, const std::string& texto = "") {
+    Item(family, decl, "  ", {}, texto, clave, valor);
+  }
+
+  static void Put(const Status& s) { EXPECT_TRUE(s.ok()) << s.ToString(); }
+  static void Text(table::Table& t, table::FieldRef f, const std::string& v) {
+    Put(t.PutString(f, v));
+  }
+  static void Amount(table::Table& t, table::FieldRef f, Money m) {
+    Put(t.PutNumberScaled(f, 2, m.cents()));
+  }
+  static void Day(table::Table& t, table::FieldRef f, const std::string& yyyymmdd) {
+    Put(t.PutDate(f, yyyymmdd));
+  }
+
+ private:
+  table::Table& Append(int area) {
+    EXPECT_TRUE(areas_.Select(area).ok());
+    EXPECT_TRUE(table::ADDREC(areas_, 0));
+    return *areas_.Current();
+  }
+
+  declarix::testing::TempDir dir_;
+  table::WorkAreas areas_;
+};
+
+}  // namespace declarix::calc::fixture
