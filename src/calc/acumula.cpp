@@ -58,6 +58,11 @@ void AddTo(Slots<std::optional<Money>, N>& a, int slot, Money m) {
 
 bool Is(const std::string& ap, const char* code) { return ap.size() == 2 && ap == code; }
 
+// Income of one work item: V4 + V5 + V6 + V18 + V17 - V9, shared as one sum.
+Money WorkIncome(const Reader& r, const Item& it) {
+  return r.Share(it.V(4) + it.V(5) + it.V(6) + it.V(18) + it.V(17) - it.V(9));
+}
+
 // Work income: the part both readings share (slots 1 to 5, 166, 167, the
 // increments claimed for geographic mobility and for disabled workers).
 struct WorkGroup {
@@ -86,7 +91,7 @@ WorkGroup AccumulateWork(Session& s, const Reader& r, const GroupContext& g,
                               it->V(10) - it->V(11) - it->V(12) - it->V(13));
     if (r.V(*it, 15) > kZero) w.mobility = net;
     if (it->Text(31) == ' ' && disabled) w.disabled = net;
-    w.income += r.Sum(*it, {4, 5, 6, 18, 17}) - r.V(*it, 9);
+    w.income += WorkIncome(r, *it);
     w.expenses += r.Sum(*it, {10, 11, 12, 13});
     w.plans += r.Sum(*it, {6, 18});
   }
@@ -132,7 +137,7 @@ void Work(Session& s, const Reader& r, const GroupContext& g, std::span<const It
 
   for (const Item* it : group) {
     s.MTRABAJOS += 1;
-    s.MTRABAUNO = std::max(s.MTRABAUNO, r.Sum(*it, {4, 5, 6, 18, 17}) - r.V(*it, 9));
+    s.MTRABAUNO = std::max(s.MTRABAUNO, WorkIncome(r, *it));
   }
   Flag(s, apartado::kWork);
 }

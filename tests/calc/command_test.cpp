@@ -200,6 +200,22 @@ TEST_F(CommandTest, FailuresOfTheData) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("IMPRE18.NDX")));  // not built
 }
 
+TEST_F(CommandTest, DamagedRecords) {
+  // The work item's VALOR4 filled with "*" (an amount too wide for it).
+  dir_.Overwrite("RENTA18.DBF", 1, store::kRentaValorBase + 4, "**************");
+  Outcome r = Call(false, dir_.path(), {"5", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("VALOR4"), std::string::npos) << r.err;
+  // Wealth needs only the wealth items: still computed.
+  EXPECT_EQ(Call(true, dir_.path(), {"5", "1"}).status, 0);
+  // The family's region not a number.
+  dir_.Overwrite("LISTA18.DBF", 1, 16, "x1");
+  r = Call(true, dir_.path(), {"5", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("COMUNIDAD"), std::string::npos) << r.err;
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {

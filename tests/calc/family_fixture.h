@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -67,6 +68,28 @@ class DataDir {
   // A wealth item (no income section).
   void Wealth(int family, int decl, const char* clave, Money valor, const std::string& texto = "") {
     Item(family, decl, "  ", {}, texto, clave, valor);
+  }
+
+  // Writes `text` over field `field` (1-based) of record `recno` of a
+  // closed table file, as someone editing the file by hand.
+  void Overwrite(const std::string& file, uint32_t recno, int field, const std::string& text) {
+    std::FILE* fp = std::fopen(File(file).c_str(), "r+b");
+    ASSERT_NE(fp, nullptr);
+    unsigned char h[32];
+    ASSERT_EQ(std::fread(h, 1, 32, fp), 32u);
+    const long header = h[8] | (h[9] << 8);
+    const long record = h[10] | (h[11] << 8);
+    // Field descriptors: 32 bytes each from byte 32, width at byte 16.
+    long offset = 1;
+    for (int i = 1; i < field; ++i) {
+      unsigned char d[32];
+      ASSERT_EQ(std::fseek(fp, 32L * i, SEEK_SET), 0);
+      ASSERT_EQ(std::fread(d, 1, 32, fp), 32u);
+      offset += d[16];
+    }
+    ASSERT_EQ(std::fseek(fp, header + record * static_cast<long>(recno - 1) + offset, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), fp), text.size());
+    std::fclose(fp);
   }
 
   static void Put(const Status& s) { EXPECT_TRUE(s.ok()) << s.ToString(); }

@@ -301,6 +301,27 @@ TEST_F(FamilyTest, RegionOutsideTheTable) {
   }
 }
 
+// Each individual return is taxed in its declarant's region (the spouse may
+// live elsewhere; children's records keep no region and take the family's);
+// the joint return in the family's.
+TEST_F(FamilyTest, RegionOfEachReturn) {
+  dir_.Person(6, 0, [](Table& t) {
+    DataDir::Put(t.PutNumber("COMUNIDAD", 1));
+    DataDir::Text(t, "CONYUCLA", "+");
+    DataDir::Text(t, kChild1, "+");
+  });
+  dir_.Person(6, 1, [](Table& t) { DataDir::Put(t.PutNumber("COMUNIDAD", 1)); });
+  dir_.Person(6, 2, [](Table& t) { DataDir::Put(t.PutNumber("COMUNIDAD", 13)); });
+  dir_.Person(6, 3);
+  const FamilyData f = Read(6);
+  EXPECT_EQ(f.MenuDecla(), "0123");
+  EXPECT_EQ(ReturnDeclarants(f, 0), "123");
+  const std::pair<int, int> expect[] = {{0, 1}, {1, 1}, {2, 13}, {3, 1}};
+  for (const auto& [declarant, region] : expect) {
+    EXPECT_EQ(ReturnRegion(f, declarant), region) << declarant;
+  }
+}
+
 // A family of which only the head record exists: the joint return is still
 // computed from the head record (personal minimum, items of declarant 1).
 TEST_F(FamilyTest, FamilyWithoutDeclarantRecords) {
@@ -320,21 +341,8 @@ TEST_F(FamilyTest, FamilyWithoutDeclarantRecords) {
 TEST_F(FamilyTest, AmountOverflowingItsFieldIsReported) {
   Couple(dir_);
   dir_.Close();
-  // Record 2 of RENTA18 is the spouse's work item; VALOR4 is field 14.
-  {
-    std::FILE* fp = std::fopen(dir_.File("RENTA18.DBF").c_str(), "r+b");
-    ASSERT_NE(fp, nullptr);
-    unsigned char h[12];
-    ASSERT_EQ(std::fread(h, 1, 12, fp), 12u);
-    const long header = h[8] | (h[9] << 8);
-    const long record = h[10] | (h[11] << 8);
-    long offset = 1;
-    const auto fields = store::Renta18Structure();
-    for (int i = 0; i < store::kRentaValorBase + 4 - 1; ++i) offset += fields[i].width;
-    ASSERT_EQ(std::fseek(fp, header + record + offset, SEEK_SET), 0);
-    ASSERT_EQ(std::fwrite("**************", 1, 14, fp), 14u);
-    std::fclose(fp);
-  }
+  // Record 2 of RENTA18 is the spouse's work item.
+  dir_.Overwrite("RENTA18.DBF", 2, store::kRentaValorBase + 4, "**************");
   table::WorkAreas areas;
   ASSERT_TRUE(OpenTablesForReading(dir_.path(), areas).ok());
   FamilyData f;
