@@ -322,6 +322,51 @@ TEST_F(FamilyTest, RegionOfEachReturn) {
   }
 }
 
+// The cover blocks read by position: a child adopted in 2017 who died in
+// 2018, and an ascendant of 78 who lived with the declarant and one other
+// taxpayer. Declarant 1 alone: the child counts in full (cohabitation "1"),
+// 2400 as deceased plus 2800 as adopted within three years; the ascendant
+// at 1 / (1 + 1): (1150 + 1400) / 2 = 1275.
+TEST_F(FamilyTest, CoverBlocksReadByPosition) {
+  constexpr int kMember1 = store::kListaDependantBlock;
+  constexpr int kMember1Person = store::kListaDependantPerson;
+  dir_.Person(2, 0, [](Table& t) {
+    DataDir::Put(t.PutNumber("COMUNIDAD", 7));
+    DataDir::Text(t, kChild1, "-");
+    DataDir::Text(t, kChild1 + 4, "0");
+    DataDir::Text(t, kChild1 + 5, "9");  // not a disability code: read as blank
+    DataDir::Text(t, kChild1 + 6, "1");
+    DataDir::Day(t, kChild1Person + 1, "20100101");
+    DataDir::Day(t, kChild1Person + 8, "20170301");
+    DataDir::Day(t, kChild1Person + 9, "20180601");
+    DataDir::Text(t, kMember1, "12345678Z");
+    DataDir::Text(t, kMember1 + 3, "5");
+    DataDir::Text(t, kMember1 + 5, "1");
+    DataDir::Put(t.PutNumber(kMember1 + 6, 1));
+    DataDir::Day(t, kMember1Person, "19400505");
+  });
+  dir_.Person(2, 1);
+  const FamilyData f = Read(2);
+  const ChildData& c = f.head.children[0];
+  EXPECT_EQ(c.cla, '-');
+  EXPECT_EQ(c.disability, ' ');
+  EXPECT_EQ(c.adoption, Date::FromYmd(2017, 3, 1));
+  EXPECT_EQ(c.death, Date::FromYmd(2018, 6, 1));
+  const MemberData& m = f.head.members[0];
+  EXPECT_TRUE(m.present);
+  EXPECT_EQ(m.relation, '5');
+  EXPECT_EQ(m.cohabitation, '1');
+  EXPECT_EQ(m.others, 1);
+  EXPECT_EQ(m.birth, Date::FromYmd(1940, 5, 5));
+  EXPECT_FALSE(f.head.members[1].present);
+
+  Session s;
+  ComputeIncomeReturn(s, f, 1, CalcMode::kVector);
+  EXPECT_EQ(s.A_LIQUI[kStateDescendantsMinimum], 5200.00_eur);
+  EXPECT_EQ(s.A_LIQUI[kStateAscendantsMinimum], 1275.00_eur);
+  EXPECT_EQ(s.A_LIQUI[kRegionalAscendantsMinimum], 1275.00_eur);
+}
+
 // A family of which only the head record exists: the joint return is still
 // computed from the head record (personal minimum, items of declarant 1).
 TEST_F(FamilyTest, FamilyWithoutDeclarantRecords) {
