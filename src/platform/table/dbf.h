@@ -279,7 +279,20 @@ class Table {
   IndexEntry ahead_anchor_;
   int ahead_order_ = 0;
   int64_t ahead_time_ = 0;
-  void DropLookahead() { ahead_.clear(); }
+  // The records of the batch, when they follow each other in the file (as
+  // the items of one group usually do), read with one read: records
+  // ahead_first_ .. ahead_first_ + ahead_count_ - 1. Same lifetime as the
+  // batch; a record lock always reads its record afresh.
+  std::string ahead_records_;
+  uint32_t ahead_first_ = 0;
+  uint32_t ahead_count_ = 0;
+  void DropLookahead() {
+    ahead_.clear();
+    ahead_count_ = 0;
+  }
+  // Fills the batch's records when they are consecutive.
+  void PrefetchAhead();
+  bool FromAhead(uint32_t recno);
   Status NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* next);
   struct NameHash {
     using is_transparent = void;
