@@ -1,6 +1,7 @@
 #include "calc/items.h"
 
 #include "platform/os/file.h"
+#include "platform/table/field_codec.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -45,9 +46,28 @@ char DisabilityCode(char c) {
   return (c == '1' || c == '2' || c == '3' || c == '4') ? c : ' ';
 }
 
+// An amount of a field with decimals whose digits fill the whole width,
+// leaving no room for the point, was not written by the program: it
+// overflowed its field (typed by hand). It is refused like the "*" fill,
+// which also keeps every sum of amounts far from the limits of the cents.
+Status CheckWidth(const Table& t, table::FieldRef f, int64_t units) {
+  const int pos = f.position() > 0 ? f.position() : t.FieldPos(f.name());
+  if (pos < 1 || pos > t.FieldCount()) return Status::OK();
+  const table::FieldDef& fd = t.structure()[static_cast<size_t>(pos - 1)];
+  if (fd.decimals == 0 || fd.width < 2 || fd.width > 19) return Status::OK();
+  const int64_t limit = table::Pow10(fd.width - 1) - 1;
+  if (units > limit || units < -limit) {
+    return Status::Corruption(t.path() + ": record " + std::to_string(t.RecNo()) + " field " +
+                              fd.name + ": amount wider than the field");
+  }
+  return Status::OK();
+}
+
 Status Amount(const Table& t, table::FieldRef f, Money* out) {
-  int64_t cents = 0;
-  Status st = t.GetNumberScaled(f, 2, &cents);
+  int64_t units = 0, cents = 0;
+  Status st = t.GetNumber(f, &units);
+  if (st.ok()) st = CheckWidth(t, f, units);
+  if (st.ok()) st = t.GetNumberScaled(f, 2, &cents);
   if (!st.ok()) return st;
   *out = Money::FromCents(cents);
   return Status::OK();
@@ -179,7 +199,9 @@ Status ReadItem(const Table& t, Item* it) {
   ok(Amount(t, kRentaValor, &it->valor));
   for (int n = 1; n <= Item::kValues && st.ok(); ++n) {
     int64_t cents = 0;
-    Status s = t.GetNumber(store::kRentaValorBase + n, &cents);  // N 14,2: cents
+    const int field = store::kRentaValorBase + n;  // N 14,2: cents
+    Status s = t.GetNumber(field, &cents);
+    if (s.ok()) s = CheckWidth(t, field, cents);
     ok(s);
     it->v[n - 1] = Money::FromCents(cents);
   }

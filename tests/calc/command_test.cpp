@@ -207,6 +207,16 @@ TEST_F(CommandTest, DamagedRecords) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("VALOR4"), std::string::npos) << r.err;
+  // Fourteen digits with no room for the point: too wide as well.
+  dir_.Overwrite("RENTA18.DBF", 1, store::kRentaValorBase + 4, "99999999999999");
+  r = Call(false, dir_.path(), {"5", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("VALOR4: amount wider than the field"), std::string::npos) << r.err;
+  // The widest amount the field holds is computed.
+  dir_.Overwrite("RENTA18.DBF", 1, store::kRentaValorBase + 4, "99999999999.99");
+  r = Call(false, dir_.path(), {"5", "1"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Elements(Value(r.out, "A_LIQUI"))[1 - 1], "99999999999.99");
   // Wealth needs only the wealth items: still computed.
   EXPECT_EQ(Call(true, dir_.path(), {"5", "1"}).status, 0);
   // The family's region not a number.
