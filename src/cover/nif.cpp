@@ -26,10 +26,11 @@ bool CheckNif(std::string* text, size_t width) {
       break;
     }
   }
-  char letter = NifLetter(number);
   std::string num = std::to_string(number);
-  size_t room = width > 0 ? width - 1 : 0;
-  if (num.size() > room) num = num.substr(num.size() - room);
+  const size_t room = width > 0 ? width - 1 : 0;
+  // A number too long for the field cannot be completed: refused as typed.
+  if (num.size() > room) return false;
+  const char letter = NifLetter(number);
   t = std::string(room - num.size(), ' ') + num + letter;
   return typed == letter;
 }

@@ -15,7 +15,8 @@ char NifLetter(long long number);
 // is rewritten as the number right-aligned in width - 1 characters followed by
 // its check letter, and the check passes only when the last non-blank
 // character typed was that letter (so typing only the digits completes the
-// NIF after one refusal). Returns whether the field is accepted.
+// NIF after one refusal). A number with more digits than width - 1 is
+// refused and the text left as typed. Returns whether the field is accepted.
 bool CheckNif(std::string* text, size_t width = 10);
 
 struct Region {

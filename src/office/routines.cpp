@@ -1,5 +1,7 @@
 #include "office/routines.h"
 
+#include "cover/cover.h"
+#include "income/entraren.h"
 #include "shell/select.h"
 
 namespace declarix::office {
@@ -7,6 +9,8 @@ namespace declarix::office {
 shell::EntryRoutines Routines() {
   shell::EntryRoutines r;
   r.F_RENTA = shell::F_RENTA;
+  r.ENTRACAR = cover::ENTRACAR;
+  r.ENTRAREN = income::ENTRAREN;
   return r;
 }
 

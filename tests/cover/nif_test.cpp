@@ -20,6 +20,7 @@ TEST(NifTest, CheckCompletesAndRefusesAsTheOperatorExpects) {
       {"          ", true, "          "},   // blank
       {"NO TIENE  ", true, "NO TIENE  "},
       {"00000000T ", true, "00000000T "},   // number 0 passes unchanged
+      {"1234567890", false, "1234567890"},  // too long to complete: refused as typed
   };
   for (const auto& c : cases) {
     std::string t = c.typed;

@@ -1,0 +1,370 @@
+#include "cover/cover_sheet.h"
+
+#include "store/schema.h"
+
+namespace declarix::cover {
+
+using table::FieldRef;
+using table::Table;
+
+namespace {
+
+// Reads and writes the fields of the current record, keeping the first
+// failure.
+class Rec {
+ public:
+  explicit Rec(Table& t) : t_(t) {}
+
+  std::string S(FieldRef f) {
+    std::string v;
+    Keep(t_.GetString(f, &v));
+    return v;
+  }
+  Date D(FieldRef f) {
+    std::string v;
+    Keep(t_.GetDate(f, &v));
+    Date d;
+    if (v.empty() || !Date::FromDbf(v, &d)) return Date();
+    return d;
+  }
+  int64_t N(FieldRef f) {
+    int64_t v = 0;
+    Keep(t_.GetNumber(f, &v));
+    return v;
+  }
+  void PutS(FieldRef f, std::string_view v) { Keep(t_.PutString(f, v)); }
+  void PutD(FieldRef f, Date d) { Keep(t_.PutDate(f, d.empty() ? "" : d.ToDbf())); }
+  void PutN(FieldRef f, int64_t v) { Keep(t_.PutNumber(f, v)); }
+
+  Status status() const { return st_; }
+
+ private:
+  void Keep(const Status& s) {
+    if (st_.ok() && !s.ok()) st_ = s;
+  }
+  Table& t_;
+  Status st_;
+};
+
+bool OneOf(const std::string& v, std::string_view allowed) {
+  return v.size() == 1 && allowed.find(v[0]) != std::string_view::npos;
+}
+std::string Only(const std::string& v, std::string_view allowed) {
+  return OneOf(v, allowed) ? v : " ";
+}
+
+// The person block of 8 fields at `pos` (own, partner, or a child's first 8).
+void ReadPersonBlock(Rec& r, int pos, Person* p) {
+  p->sex = r.S(pos);
+  p->birth = r.D(pos + 1);
+  p->carried = r.S(pos + 2);
+  p->moved = r.S(pos + 3);
+  for (int i = 0; i < 3; ++i) p->flag[i] = r.S(pos + 4 + i);
+  std::string bor = r.S(pos + 7);
+  p->bor = bor == "0" ? " " : bor == "1" ? "+" : bor;
+}
+
+void WritePersonBlock(Rec& r, int pos, const Person& p) {
+  r.PutS(pos, p.sex);
+  r.PutD(pos + 1, p.birth);
+  r.PutS(pos + 2, p.carried);
+  r.PutS(pos + 3, p.moved);
+  for (int i = 0; i < 3; ++i) r.PutS(pos + 4 + i, p.flag[i]);
+  r.PutS(pos + 7, p.bor);
+}
+
+int ChildLinePos(int n) { return store::kListaChildBlock + 8 * (n - 1); }
+int DependantLinePos(int n) { return store::kListaDependantBlock + 7 * (n - 1); }
+int ChildPersonPos(int n) { return store::kListaChildPerson + 10 * (n - 1); }
+int DependantPersonPos(int n) { return store::kListaDependantPerson + 4 * (n - 1); }
+int ChildCountryPos(int n) { return store::kListaChildCountry + (n - 1); }
+
+}  // namespace
+
+void NewCover(CoverSheet* cs, Date period_end) {
+  *cs = CoverSheet();
+  cs->new_family = true;
+  cs->edit = true;
+  cs->period_end = period_end;
+  cs->declacla = "+";
+  cs->ele_to_store = "0";
+}
+
+Status LoadPage1(Table& t, uint32_t head, int family, CoverSheet* cs) {
+  Status s = t.GoTo(head);
+  if (!s.ok()) return s;
+  Rec r(t);
+  cs->period_end = r.D("PERIODO");
+  cs->deleg = r.S("DELEG");
+  cs->admin = r.S("ADMIN");
+  cs->codigadm = r.S("CODIGADM");
+  cs->region = static_cast<int>(r.N("COMUNIDAD"));
+  cs->regimmat = Only(r.S("REGIMMAT"), " GS34");
+  const std::string via = r.S("NOMBRVIA");
+  cs->street = via.substr(0, 29);
+  cs->moved = via.size() >= 30 ? Only(via.substr(29, 1), " +") : " ";
+  cs->codigvia = r.S("CODIGVIA");
+  cs->numervia = r.S("NUMERVIA");
+  cs->escalvia = r.S("ESCALVIA");
+  cs->pisovia = r.S("PISOVIA");
+  cs->puertvia = r.S("PUERTVIA");
+  cs->telefono = r.S("TELEFONO");
+  cs->codigpos = r.S("CODIGPOS");
+  cs->munic = r.S("MUNIC");
+  cs->provi = r.S("PROVI");
+  cs->declacla = r.S("DECLACLA");
+  cs->decladni = r.S("DECLADNI");
+  cs->declanom = r.S("DECLANOM");
+  cs->declaano = r.N("DECLAANO");
+  cs->decladis = Only(r.S("DECLADIS"), " 1234");
+  cs->declaceu = r.S("DECLACEU");
+  cs->declaext = Only(r.S("DECLAEXT"), "+1-23");
+  cs->declaasi = r.S("DECLAASI");
+  if (cs->declaasi == "+") cs->declaasi = "1";
+  cs->conyucla = r.S("CONYUCLA");
+  cs->conyudni = r.S("CONYUDNI");
+  cs->conyunom = r.S("CONYUNOM");
+  cs->conyuano = r.N("CONYUANO");
+  cs->conyudis = Only(r.S("CONYUDIS"), " 1234");
+  cs->conyuceu = r.S("CONYUCEU");
+
+  ReadPersonBlock(r, store::kListaOwnPerson, &cs->person[1]);
+  ReadPersonBlock(r, store::kListaPartnerPerson, &cs->person[2]);
+  cs->person[1].country = r.S(store::kListaOwnCountry);
+  cs->person[2].country = r.S(store::kListaPartnerCountry);
+  for (int n = 1; n <= kChildren; ++n) {
+    Person& p = cs->person[kFirstChild + n - 1];
+    ReadPersonBlock(r, ChildPersonPos(n), &p);
+    p.adopted = r.D(ChildPersonPos(n) + 8);
+    p.died = r.D(ChildPersonPos(n) + 9);
+    p.country = r.S(ChildCountryPos(n));
+  }
+  for (int n = 1; n <= kDependants; ++n) {
+    Person& p = cs->person[kFirstDependant + n - 1];
+    const int pos = DependantPersonPos(n);
+    p.birth = r.D(pos);
+    p.adopted = r.D(pos + 1);
+    p.died = r.D(pos + 2);
+    p.level = r.S(pos + 3);
+  }
+  const std::string ele = r.S("ELEDECLAR");
+  const std::string pat = r.S("PATIMPRES");
+  if (!r.status().ok()) return r.status();
+  cs->ele_to_store = ele.substr(0, 1);
+  cs->pat_to_store = pat.substr(0, 1);
+
+  cs->spouse_region = 0;
+  if (cs->conyucla == "+") {
+    cs->spouse_region = cs->region;
+    if (uint32_t rec = FindDeclarant(t, head, family, 2)) {
+      int64_t region = 0;
+      if (t.GoTo(rec).ok() && t.GetNumber("COMUNIDAD", &region).ok() && region != 0)
+        cs->spouse_region = static_cast<int>(region);
+    }
+  }
+  return t.GoTo(head);
+}
+
+Status LoadPage2(Table& t, CoverSheet* cs) {
+  Rec r(t);
+  for (int n = 1; n <= kChildren; ++n) {
+    ChildLine& c = cs->child[n - 1];
+    const int pos = ChildLinePos(n);
+    c.cla = r.S(pos);
+    c.nif = r.S(pos + 1);
+    c.name = r.S(pos + 2);
+    c.par = r.S(pos + 3);
+    c.rel = r.S(pos + 4);
+    c.dis = Only(r.S(pos + 5), " 1234");
+    c.con = r.S(pos + 6);
+    c.ceu = Only(r.S(pos + 7), " 12");
+  }
+  for (int n = 1; n <= kDependants; ++n) {
+    DependantLine& d = cs->dep[n - 1];
+    const int pos = DependantLinePos(n);
+    d.nif = r.S(pos);
+    d.name = r.S(pos + 1);
+    d.par = r.S(pos + 2);
+    d.rel = r.S(pos + 3);
+    d.dis = Only(r.S(pos + 4), " 1234");
+    d.con = r.S(pos + 5);
+    const int64_t others = r.N(pos + 6);
+    d.others = others >= 0 && others <= 9 ? static_cast<int>(others) : 0;
+  }
+  cs->represdni = r.S("REPRESDNI");
+  cs->represnom = r.S("REPRESNOM");
+  cs->custodnif = r.S("CUSTODNIF");
+  cs->custodnom = r.S("CUSTODNOM");
+  return r.status();
+}
+
+Status PutHeadPage1(Table& t, CoverSheet* cs) {
+  if (cs->conyucla == " ") {
+    cs->conyudni = std::string(10, ' ');
+    cs->conyunom = std::string(35, ' ');
+    cs->conyuano = 0;
+    cs->conyudis = " ";
+    cs->conyuceu = " ";
+    cs->spouse_region = 0;
+    cs->person[2] = Person();
+  }
+  Rec r(t);
+  r.PutS("DELEG", cs->deleg);
+  r.PutS("ADMIN", cs->admin);
+  r.PutS("CODIGADM", cs->codigadm);
+  r.PutN("COMUNIDAD", cs->region);
+  r.PutN("DIAS", cs->period_end - Date::FromYmd(2018, 1, 1) + 1);
+  r.PutD("PERIODO", cs->period_end);
+  r.PutS("REGIMMAT", cs->regimmat);
+  r.PutS("CODIGVIA", cs->codigvia);
+  std::string via = cs->street;
+  via.resize(29, ' ');
+  r.PutS("NOMBRVIA", via + cs->moved);
+  r.PutS("NUMERVIA", cs->numervia);
+  r.PutS("ESCALVIA", cs->escalvia);
+  r.PutS("PISOVIA", cs->pisovia);
+  r.PutS("PUERTVIA", cs->puertvia);
+  r.PutS("TELEFONO", cs->telefono);
+  r.PutS("CODIGPOS", cs->codigpos);
+  r.PutS("MUNIC", cs->munic);
+  r.PutS("PROVI", cs->provi);
+  r.PutS("DECLACLA", cs->declacla);
+  r.PutS("DECLADNI", cs->decladni);
+  r.PutS("DECLANOM", cs->declanom);
+  r.PutN("DECLAANO", cs->declaano);
+  r.PutS("DECLADIS", cs->decladis);
+  r.PutS("DECLAEXT", cs->declaext);
+  r.PutS("DECLAASI", cs->declaasi);
+  r.PutS("DECLACEU", cs->declaceu);
+  WritePersonBlock(r, store::kListaOwnPerson, cs->person[1]);
+  WritePersonBlock(r, store::kListaPartnerPerson, cs->person[2]);
+  r.PutS(store::kListaOwnCountry, cs->person[1].country);
+  r.PutS(store::kListaPartnerCountry, cs->person[2].country);
+  r.PutS("CONYUCLA", cs->conyucla);
+  r.PutS("CONYUDNI", cs->conyudni);
+  r.PutS("CONYUNOM", cs->conyunom);
+  r.PutN("CONYUANO", cs->conyuano);
+  r.PutS("CONYUDIS", cs->conyudis);
+  r.PutS("CONYUCEU", cs->conyuceu);
+  return r.status();
+}
+
+Status PutHeadPage2(Table& t, const CoverSheet& cs) {
+  Rec r(t);
+  for (int n = 1; n <= kChildren; ++n) {
+    const ChildLine& c = cs.child[n - 1];
+    const int pos = ChildLinePos(n);
+    r.PutS(pos, c.cla);
+    r.PutS(pos + 1, c.nif);
+    r.PutS(pos + 2, c.name);
+    r.PutS(pos + 3, c.par);
+    r.PutS(pos + 4, c.rel);
+    r.PutS(pos + 5, c.dis);
+    r.PutS(pos + 6, c.con);
+    r.PutS(pos + 7, c.ceu);
+    const Person& p = cs.person[kFirstChild + n - 1];
+    WritePersonBlock(r, ChildPersonPos(n), p);
+    r.PutD(ChildPersonPos(n) + 8, p.adopted);
+    r.PutD(ChildPersonPos(n) + 9, p.died);
+    r.PutS(ChildCountryPos(n), p.country);
+  }
+  for (int n = 1; n <= kDependants; ++n) {
+    const DependantLine& d = cs.dep[n - 1];
+    const int pos = DependantLinePos(n);
+    r.PutS(pos, d.nif);
+    r.PutS(pos + 1, d.name);
+    r.PutS(pos + 2, d.par);
+    r.PutS(pos + 3, d.rel);
+    r.PutS(pos + 4, d.dis);
+    r.PutS(pos + 5, d.con);
+    r.PutN(pos + 6, d.others);
+    const Person& p = cs.person[kFirstDependant + n - 1];
+    const int ppos = DependantPersonPos(n);
+    r.PutD(ppos, p.birth);
+    r.PutD(ppos + 1, p.adopted);
+    r.PutD(ppos + 2, p.died);
+    r.PutS(ppos + 3, p.level);
+  }
+  r.PutS("REPRESDNI", cs.represdni);
+  r.PutS("REPRESNOM", cs.represnom);
+  r.PutS("CUSTODNIF", cs.custodnif);
+  r.PutS("CUSTODNOM", cs.custodnom);
+  return r.status();
+}
+
+Status PutDeclarant1(Table& t, const CoverSheet& cs) {
+  Rec r(t);
+  r.PutS("DECLADNI", cs.decladni);
+  r.PutS("DECLANOM", cs.declanom);
+  r.PutN("DECLAANO", cs.declaano);
+  r.PutS("DECLADIS", cs.decladis);
+  r.PutN("COMUNIDAD", cs.region);
+  r.PutS("DECLACEU", cs.declaceu);
+  r.PutS("CONYUCLA", cs.conyucla);
+  r.PutS("CONYUDNI", cs.conyudni);
+  r.PutS("CONYUNOM", cs.conyunom);
+  r.PutN("CONYUANO", cs.conyuano);
+  r.PutS("CONYUDIS", cs.conyudis);
+  r.PutS("CONYUCEU", cs.conyuceu);
+  WritePersonBlock(r, store::kListaOwnPerson, cs.person[1]);
+  WritePersonBlock(r, store::kListaPartnerPerson, cs.person[2]);
+  r.PutS(store::kListaOwnCountry, cs.person[1].country);
+  r.PutS(store::kListaPartnerCountry, cs.person[2].country);
+  return r.status();
+}
+
+Status PutSpouse(Table& t, const CoverSheet& cs) {
+  Rec r(t);
+  r.PutS("DECLADNI", cs.conyudni);
+  r.PutS("DECLANOM", cs.conyunom);
+  r.PutN("DECLAANO", cs.conyuano);
+  r.PutS("DECLADIS", cs.conyudis);
+  r.PutS("DECLACEU", cs.conyuceu);
+  r.PutS("CONYUCLA", cs.declacla);
+  r.PutS("CONYUDNI", cs.decladni);
+  r.PutS("CONYUNOM", cs.declanom);
+  r.PutN("CONYUANO", cs.declaano);
+  r.PutS("CONYUDIS", cs.decladis);
+  r.PutS("CONYUCEU", cs.declaceu);
+  r.PutN("COMUNIDAD", cs.spouse_region);
+  WritePersonBlock(r, store::kListaOwnPerson, cs.person[2]);
+  WritePersonBlock(r, store::kListaPartnerPerson, cs.person[1]);
+  r.PutS(store::kListaOwnCountry, cs.person[2].country);
+  r.PutS(store::kListaPartnerCountry, cs.person[1].country);
+  return r.status();
+}
+
+Status PutChild(Table& t, const CoverSheet& cs, int n) {
+  const ChildLine& c = cs.child[n - 1];
+  const Person& p = cs.person[kFirstChild + n - 1];
+  Rec r(t);
+  r.PutS("DECLADNI", c.nif);
+  r.PutS("DECLANOM", c.name);
+  r.PutS("DECLADIS", c.dis);
+  r.PutS("DECLACEU", c.ceu);
+  WritePersonBlock(r, store::kListaOwnPerson, p);
+  r.PutS(store::kListaOwnCountry, p.country);
+  return r.status();
+}
+
+void ClearChild(CoverSheet* cs, int n) {
+  cs->child[n - 1] = ChildLine();
+  cs->person[kFirstChild + n - 1] = Person();
+}
+
+void ClearDependant(CoverSheet* cs, int n) {
+  cs->dep[n - 1] = DependantLine();
+  cs->person[kFirstDependant + n - 1] = Person();
+}
+
+uint32_t FindDeclarant(Table& t, uint32_t head, int family, int decl) {
+  if (!t.GoTo(head).ok() || t.Eof()) return 0;
+  for (Status s = t.Skip(1); s.ok() && !t.Eof(); s = t.Skip(1)) {
+    int64_t num = 0, d = 0;
+    if (!t.GetNumber("RENTANUM", &num).ok() || num != family) return 0;
+    if (t.GetNumber("DECLANUM", &d).ok() && d == decl) return t.RecNo();
+  }
+  return 0;
+}
+
+}  // namespace declarix::cover
