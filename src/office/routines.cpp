@@ -1,7 +1,6 @@
 #include "office/routines.h"
 
 #include "cover/cover.h"
-#include "income/entraren.h"
 #include "shell/select.h"
 
 namespace declarix::office {
@@ -10,7 +9,6 @@ shell::EntryRoutines Routines() {
   shell::EntryRoutines r;
   r.F_RENTA = shell::F_RENTA;
   r.ENTRACAR = cover::ENTRACAR;
-  r.ENTRAREN = income::ENTRAREN;
   return r;
 }
 
