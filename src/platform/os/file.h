@@ -33,6 +33,8 @@ class File {
   Status Create(const std::string& path);
   void Close();
   bool is_open() const { return fd_ >= 0; }
+  // The operating system's descriptor (for memory-mapped reads).
+  int handle() const { return fd_; }
   const std::string& path() const { return path_; }
 
   // Reads exactly n bytes at offset; a short read is Corruption ("truncated").

@@ -3,6 +3,8 @@
 // table_copy.cpp.
 #include "platform/table/dbf.h"
 
+#include <sys/mman.h>
+
 #include <cctype>
 
 #include "platform/table/field_codec.h"
@@ -118,6 +120,7 @@ Status Table::Close() {
   if (s.ok()) s = u;
   indexes_.clear();
   order_ = 0;
+  Unmap();
   file_.Close();
   return s;
 }
@@ -150,12 +153,38 @@ uint64_t Table::RecordOffset(uint32_t recno) const {
   return layout_.header_length + static_cast<uint64_t>(recno - 1) * layout_.record_length;
 }
 
+void Table::Unmap() {
+  if (map_) ::munmap(const_cast<char*>(map_), map_len_);
+  map_ = nullptr;
+  map_len_ = 0;
+}
+
+const char* Table::MappedRecord(uint32_t recno) {
+  if (!RecordOk(recno)) return nullptr;
+  const uint64_t end = RecordOffset(recno) + layout_.record_length;
+  if (end > map_len_) {
+    // Reserve in steps of 64 MiB so that a growing table is remapped rarely.
+    constexpr uint64_t kStep = uint64_t{64} << 20;
+    const uint64_t want = (end + kStep - 1) / kStep * kStep;
+    Unmap();
+    void* p = ::mmap(nullptr, want, PROT_READ, MAP_SHARED, file_.handle(), 0);
+    if (p == MAP_FAILED) return nullptr;
+    map_ = static_cast<const char*>(p);
+    map_len_ = want;
+  }
+  return map_ + RecordOffset(recno);
+}
+
 Status Table::ReadRecord(uint32_t recno) {
-  orig_.resize(layout_.record_length);
-  Status s = file_.ReadAt(RecordOffset(recno), orig_.data(), orig_.size());
-  if (!s.ok()) {
-    orig_ = buf_;
-    return s;
+  if (const char* rec = MappedRecord(recno)) {
+    orig_.assign(rec, layout_.record_length);
+  } else {
+    orig_.resize(layout_.record_length);
+    Status s = file_.ReadAt(RecordOffset(recno), orig_.data(), orig_.size());
+    if (!s.ok()) {
+      orig_ = buf_;
+      return s;
+    }
   }
   buf_ = orig_;
   recno_ = recno;
@@ -504,6 +533,7 @@ Status Table::Zap() {
     return Status::InvalidArgument(path() + ": zap needs exclusive use");
   Status s = Commit();
   if (!s.ok()) return s;
+  Unmap();
   s = file_.Truncate(layout_.header_length);
   if (!s.ok()) return s;
   const char eof = static_cast<char>(dbf::kEndOfFile);

@@ -237,6 +237,16 @@ class Table {
   bool RecordOk(uint32_t recno) const { return recno >= 1 && recno <= count_; }
   uint64_t RecordOffset(uint32_t recno) const;
   Status ReadRecord(uint32_t recno);  // into buf_ and orig_, sets recno_
+  // Records are read through a read-only shared mapping of the file (the
+  // page cache every workstation writes through, so other workstations'
+  // writes are seen at once). The mapping reserves more than the file holds;
+  // only records up to the known count, which lie inside the file, are read
+  // through it. Tables are never shortened while shared (zap needs exclusive
+  // use and drops the mapping first).
+  const char* map_ = nullptr;
+  size_t map_len_ = 0;
+  const char* MappedRecord(uint32_t recno);
+  void Unmap();
   void SetEof();
   bool Hidden() const { return !deleted_visible_ && Deleted(); }
   Status CheckWritable() const;
@@ -279,20 +289,7 @@ class Table {
   IndexEntry ahead_anchor_;
   int ahead_order_ = 0;
   int64_t ahead_time_ = 0;
-  // The records of the batch, when they follow each other in the file (as
-  // the items of one group usually do), read with one read: records
-  // ahead_first_ .. ahead_first_ + ahead_count_ - 1. Same lifetime as the
-  // batch; a record lock always reads its record afresh.
-  std::string ahead_records_;
-  uint32_t ahead_first_ = 0;
-  uint32_t ahead_count_ = 0;
-  void DropLookahead() {
-    ahead_.clear();
-    ahead_count_ = 0;
-  }
-  // Fills the batch's records when they are consecutive.
-  void PrefetchAhead();
-  bool FromAhead(uint32_t recno);
+  void DropLookahead() { ahead_.clear(); }
   Status NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* next);
   struct NameHash {
     using is_transparent = void;

@@ -28,39 +28,6 @@ Status Table::GoTo(uint32_t recno) {
   return ReadRecord(recno);
 }
 
-void Table::PrefetchAhead() {
-  ahead_count_ = 0;
-  if (ahead_.size() < 2) return;
-  uint32_t first = ahead_[0].recno, n = 1;
-  while (n < ahead_.size() && ahead_[n].recno == first + n) ++n;
-  if (n < 2 || !RecordOk(first) || !RecordOk(first + n - 1)) return;
-  ahead_records_.resize(static_cast<size_t>(n) * layout_.record_length);
-  if (!file_.ReadAt(RecordOffset(first), ahead_records_.data(), ahead_records_.size()).ok())
-    return;
-  ahead_first_ = first;
-  ahead_count_ = n;
-}
-
-bool Table::FromAhead(uint32_t recno) {
-  if (ahead_count_ == 0 || recno < ahead_first_ || recno >= ahead_first_ + ahead_count_)
-    return false;
-  const int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-  if (now - ahead_time_ > kLookaheadMicros) {
-    ahead_count_ = 0;
-    return false;
-  }
-  const size_t len = layout_.record_length;
-  orig_.assign(ahead_records_, static_cast<size_t>(recno - ahead_first_) * len, len);
-  buf_ = orig_;
-  recno_ = recno;
-  eof_ = false;
-  dirty_ = false;
-  keys_pending_ = false;
-  return true;
-}
-
 Status Table::LandOnEntry(const std::optional<IndexEntry>& e) {
   if (!e) {
     SetEof();
@@ -74,7 +41,6 @@ Status Table::LandOnEntry(const std::optional<IndexEntry>& e) {
                                 ": entry for record " + std::to_string(e->recno) +
                                 " past the end of the table");
   }
-  if (FromAhead(e->recno)) return Status::OK();
   return ReadRecord(e->recno);
 }
 
@@ -132,7 +98,6 @@ Status Table::NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* nex
     ahead_pos_ = 0;
     ahead_order_ = order_;
     ahead_time_ = now;
-    PrefetchAhead();
   }
   if (ahead_pos_ >= ahead_.size()) {
     next->reset();
