@@ -185,8 +185,9 @@ Structure RencircuStructure() { return {C("TEXTO", 80)}; }
 
 Structure RegisterStructure() { return {C("TEXTO", 80)}; }
 
+// The activity exports: layout and meaning of every position in items.h.
 Structure ExportStructure() {
-  return {C("NUMERO", 10), C("TEXTO", 200), C("VALOR1", 130), C("VALOR2", 130),
+  return {C("NUMERO", 4), C("TEXTO", 64), C("VALOR1", 130), C("VALOR2", 130),
           C("VALOR3", 169)};
 }
 
