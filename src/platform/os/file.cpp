@@ -115,14 +115,27 @@ Status File::Sync() {
   return Status::OK();
 }
 
-Status File::TryLock(uint64_t start, uint64_t len, LockKind kind) {
+namespace {
+
+struct flock LockRange(short type, uint64_t start, uint64_t len) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
-  fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(start);
   fl.l_len = static_cast<off_t>(len);
-  fl.l_pid = 0;
+  fl.l_pid = 0;  // open file description locks
+  return fl;
+}
+
+short LockType(File::LockKind kind) {
+  return kind == File::LockKind::kShared ? F_RDLCK : F_WRLCK;
+}
+
+}  // namespace
+
+Status File::TryLock(uint64_t start, uint64_t len, LockKind kind) {
+  struct flock fl = LockRange(LockType(kind), start, len);
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return Status::OK();
     if (errno == EINTR) continue;
@@ -132,13 +145,7 @@ Status File::TryLock(uint64_t start, uint64_t len, LockKind kind) {
 }
 
 Status File::Lock(uint64_t start, uint64_t len, LockKind kind) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = kind == LockKind::kShared ? F_RDLCK : F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(start);
-  fl.l_len = static_cast<off_t>(len);
-  fl.l_pid = 0;
+  struct flock fl = LockRange(LockType(kind), start, len);
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLKW, &fl) == 0) return Status::OK();
     if (errno == EINTR) continue;
@@ -147,13 +154,7 @@ Status File::Lock(uint64_t start, uint64_t len, LockKind kind) {
 }
 
 Status File::Unlock(uint64_t start, uint64_t len) {
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_UNLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(start);
-  fl.l_len = static_cast<off_t>(len);
-  fl.l_pid = 0;
+  struct flock fl = LockRange(F_UNLCK, start, len);
   if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) return ErrnoStatus("unlock", path_, errno);
   return Status::OK();
 }
