@@ -419,6 +419,23 @@ void OtherDataDc(Session& s, const Reader& r, std::span<const Item* const> group
 
 }  // namespace
 
+int ValuesRead(std::string_view ap) {
+  struct Need {
+    const char* apartado;
+    int values;
+  };
+  static constexpr Need kNeeds[] = {
+      {"A ", 18}, {"B ", 33}, {"C1", 25}, {"C2", 23}, {"D1", 31}, {"D2", 31}, {"D4", 30},
+      {"D5", 31}, {"D6", 31}, {"DA", 27}, {"E2", 7},  {"E3", 3},  {"E4", 3},  {"E5", 3},
+      {"F2", 26}, {"F3", 30}, {"F4", 30}, {"J1", 35}, {"J2", 2},  {"J3", 1},  {"J4", 4},
+      {"M4", 84}, {"M5", 8},  {"OD", 28}, {"DC", 30},
+  };
+  for (const Need& n : kNeeds) {
+    if (ap == n.apartado) return n.values;
+  }
+  return 0;
+}
+
 void ResetPlanArrays(Session& s, size_t count) {
   for (std::vector<Money>* a :
        {&s.A_TRA_REG, &s.A_EMP, &s.A_DEDU, &s.A_PLAN, &s.A_PLAN0, &s.A_PLAN1, &s.A_PLAN2,

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "calc/items.h"
 #include "store/session.h"
@@ -34,6 +35,11 @@ void F_ACUMRENT(Session& s, const GroupContext& g, std::span<const Item* const> 
 // The liquidation's reading of a group.
 void ReadLiquidationGroup(Session& s, const GroupContext& g,
                           std::span<const Item* const> group);
+
+// The highest VALORn that the two readings take from an item of section
+// `apartado` (0 for sections without a rule): items read for the
+// computation need no further amounts.
+int ValuesRead(std::string_view apartado);
 
 // Resizes every per-declarant array (A_TRA_REG ... A_PLANM) to `count`
 // elements, all 0.

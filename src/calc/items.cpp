@@ -1,5 +1,9 @@
 #include "calc/items.h"
 
+#include <cstdint>
+
+#include "calc/acumula.h"
+
 #include "platform/os/file.h"
 #include "platform/table/field_codec.h"
 #include "store/schema.h"
@@ -186,7 +190,24 @@ Status CheckRentaLayout(const Table& t) {
   return Status::OK();
 }
 
-Status ReadItem(const Table& t, Item* it) {
+// The largest number of units each VALORn holds with room for its point.
+std::array<int64_t, Item::kValues> ValueLimits(const Table& t) {
+  std::array<int64_t, Item::kValues> limits{};
+  for (int n = 1; n <= Item::kValues; ++n) {
+    if (store::kRentaValorBase + n > t.FieldCount()) {
+      limits[n - 1] = INT64_MAX;
+      continue;
+    }
+    const table::FieldDef& fd = t.structure()[static_cast<size_t>(store::kRentaValorBase + n - 1)];
+    limits[n - 1] = (fd.decimals > 0 && fd.width >= 2 && fd.width <= 19)
+                        ? table::Pow10(fd.width - 1) - 1
+                        : INT64_MAX;
+  }
+  return limits;
+}
+
+Status ReadItem(const Table& t, const std::array<int64_t, Item::kValues>& limits,
+                ItemValues which, Item* it) {
   Status st;
   auto ok = [&](Status s) {
     if (st.ok() && !s.ok()) st = s;
@@ -197,11 +218,12 @@ Status ReadItem(const Table& t, Item* it) {
   ok(Text(t, kRentaClave, &it->clave));
   ok(Text(t, kRentaTexto, &it->texto));
   ok(Amount(t, kRentaValor, &it->valor));
-  for (int n = 1; n <= Item::kValues && st.ok(); ++n) {
+  const int count = which == ItemValues::kAll ? Item::kValues : ValuesRead(it->apartado);
+  for (int n = 1; n <= count && st.ok(); ++n) {
     int64_t cents = 0;
     const int field = store::kRentaValorBase + n;  // N 14,2: cents
     Status s = t.GetNumber(field, &cents);
-    if (s.ok()) s = CheckWidth(t, field, cents);
+    if (s.ok() && (cents > limits[n - 1] || cents < -limits[n - 1])) s = CheckWidth(t, field, cents);
     ok(s);
     it->v[n - 1] = Money::FromCents(cents);
   }
@@ -298,7 +320,7 @@ Status ReadFamilyRecords(WorkAreas& areas, int family, FamilyData* out) {
   return Status::OK();
 }
 
-Status ReadFamilyItems(WorkAreas& areas, int family, FamilyData* out) {
+Status ReadFamilyItems(WorkAreas& areas, int family, FamilyData* out, ItemValues values) {
   Status st;
   Table* t = Area(areas, store::kAreaRenta, "RENTA18", &st);
   if (!t) return st;
@@ -306,21 +328,19 @@ Status ReadFamilyItems(WorkAreas& areas, int family, FamilyData* out) {
     st = t->SetOrder(store::kOrderFamilyDeclSection);
     if (!st.ok()) return st;
   }
+  const auto limits = ValueLimits(*t);
   Status item_st;
   st = store::ForEachWithPrefix(*t, store::FamilyKey(family), [&](Table& r) {
-    Item it;
-    item_st = ReadItem(r, &it);
-    if (!item_st.ok()) return false;
-    out->items.push_back(std::move(it));
-    return true;
+    item_st = ReadItem(r, limits, values, &out->items.emplace_back());
+    return item_st.ok();
   });
   return st.ok() ? item_st : st;
 }
 
-Status ReadFamily(WorkAreas& areas, int family, FamilyData* out) {
+Status ReadFamily(WorkAreas& areas, int family, FamilyData* out, ItemValues values) {
   out->items.clear();
   Status st = ReadFamilyRecords(areas, family, out);
-  if (st.ok()) st = ReadFamilyItems(areas, family, out);
+  if (st.ok()) st = ReadFamilyItems(areas, family, out, values);
   return st;
 }
 

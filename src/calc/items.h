@@ -3,10 +3,11 @@
 // that the return driver, the liquidation and the wealth steps work on
 // memory and never move a table themselves.
 //
-// Reading is strict: a numeric or date field whose text is not a number or a
-// date (the "*" fill of an amount that overflowed its width, typed by hand)
-// is Corruption naming the file, record and field, and nothing is computed
-// from a family with such a record. Nothing here writes.
+// Reading is strict: a field read whose text is not a number or a date (the
+// "*" fill of an amount that overflowed its width, typed by hand), or an
+// amount whose digits leave no room for its decimal point, is Corruption
+// naming the file, record and field, and nothing is computed from a family
+// with such a record. Nothing here writes.
 #pragma once
 
 #include <array>
@@ -102,10 +103,16 @@ Status OpenTablesForReading(const std::string& data_dir, table::WorkAreas& areas
 // Reads the family's LISTA18 records. NotFound when the family has no head
 // record (DECLANUM 0). Of several records of one declarant the first counts.
 Status ReadFamilyRecords(table::WorkAreas& areas, int family, FamilyData* out);
+// Which amounts of an item are read: those the computation uses for the
+// item's section (ValuesRead in acumula.h; the others stay 0), or all 84.
+enum class ItemValues { kComputation, kAll };
+
 // Appends to `out->items` every item of the family (order 1 of area 3).
-Status ReadFamilyItems(table::WorkAreas& areas, int family, FamilyData* out);
+Status ReadFamilyItems(table::WorkAreas& areas, int family, FamilyData* out,
+                       ItemValues values = ItemValues::kComputation);
 // Both.
-Status ReadFamily(table::WorkAreas& areas, int family, FamilyData* out);
+Status ReadFamily(table::WorkAreas& areas, int family, FamilyData* out,
+                  ItemValues values = ItemValues::kComputation);
 
 // The wealth items of declarant `decl` by class (order 3 of area 3, then
 // back to order 1); with `half`, each is marked to count at 0.50.

@@ -383,5 +383,57 @@ TEST(LiquidationGroup, FamilyDeductionsBalancesAndBases) {
   EXPECT_EQ(s.A_DC[26], 26.00_eur);
 }
 
+// Items are read for the computation with the amounts their section needs
+// only: the readings of a complete item and of the item cut after
+// ValuesRead(section) amounts agree, for every section and kind.
+TEST(ValuesRead, CoversEveryAmountTheReadingsUse) {
+  const char* sections[] = {"A ", "B ", "C1", "C2", "D1", "D2", "D4", "D5", "D6",
+                            "DA", "E2", "E3", "E4", "E5", "F2", "F3", "F4", "F5",
+                            "J1", "J2", "J3", "J4", "M4", "M5", "OD", "DC", "M6"};
+  auto run = [](const Item& it, bool half) {
+    Session s;
+    ResetPlanArrays(s, 1);
+    const Item* group[] = {&it};
+    GroupContext g;
+    g.half = half;
+    g.disability = '3';
+    F_ACUMRENT(s, g, group);
+    ReadLiquidationGroup(s, g, group);
+    return s;
+  };
+  for (const char* ap : sections) {
+    for (char kind : {' ', '0', '1', '2', '4', '8', 'D'}) {
+      Item full;
+      full.apartado = ap;
+      full.texto = std::string(70, ' ');
+      full.texto[30] = kind;
+      full.texto[22] = '+';
+      full.texto[32] = '1';
+      for (int n = 1; n <= Item::kValues; ++n) full.v[n - 1] = Money::FromCents(101 * n);
+      full.v[14] = 1.00_eur;   // V15: the mobility mark
+      full.v[26] = 40.00_eur;  // V27 of OD: the recurrence rate
+      Item cut = full;
+      for (int n = ValuesRead(ap) + 1; n <= Item::kValues; ++n) cut.v[n - 1] = Money();
+      for (bool half : {false, true}) {
+        const Session a = run(full, half);
+        const Session b = run(cut, half);
+        const std::string what = std::string(ap) + " kind " + kind;
+        EXPECT_EQ(a.A_LIQUI.v, b.A_LIQUI.v) << what;
+        EXPECT_EQ(a.A_APARTADO.v, b.A_APARTADO.v) << what;
+        EXPECT_EQ(a.A_DC.v, b.A_DC.v) << what;
+        EXPECT_EQ(a.A_OD_BASE.v, b.A_OD_BASE.v) << what;
+        EXPECT_EQ(a.A_DED_SDO.v, b.A_DED_SDO.v) << what;
+        EXPECT_EQ(a.A_TRA_REG, b.A_TRA_REG) << what;
+        EXPECT_EQ(a.A_EMP, b.A_EMP) << what;
+        EXPECT_EQ(a.A_PLANM, b.A_PLANM) << what;
+        EXPECT_EQ(a.MGANANCIA, b.MGANANCIA) << what;
+        EXPECT_EQ(a.MPROFESI, b.MPROFESI) << what;
+        EXPECT_EQ(a.MTRABAUNO, b.MTRABAUNO) << what;
+      }
+    }
+  }
+  EXPECT_EQ(ValuesRead("Z9"), 0);
+}
+
 }  // namespace
 }  // namespace declarix::calc
