@@ -41,7 +41,7 @@ struct Spec {
   int family, decl;
   const char* apartado;
   std::vector<std::pair<int, Money>> values;
-  char kind;         // text position 31
+  char kind;  // text position 31
   const char* clave;
   Money valor;
 };
@@ -50,8 +50,8 @@ struct Spec {
 std::vector<Spec> FamilyItems(int f) {
   const Money k = Money::Units(f % 50);
   std::vector<Spec> v;
-  auto add = [&](int decl, const char* ap, std::vector<std::pair<int, Money>> vals,
-                 char kind = ' ', const char* clave = "  ", Money valor = Money()) {
+  auto add = [&](int decl, const char* ap, std::vector<std::pair<int, Money>> vals, char kind = ' ',
+                 const char* clave = "  ", Money valor = Money()) {
     v.push_back({f, decl, ap, std::move(vals), kind, clave, valor});
   };
   add(1, "A ", {{4, 28000.00_eur + k}, {2, 4200.00_eur}, {10, 1800.00_eur}});
@@ -197,9 +197,8 @@ void BM_ReadFamilies(benchmark::State& state) {
   for (const auto& f : families) items += f.items.size();
   state.counters["families"] = kFamilies;
   state.counters["items"] = static_cast<double>(items);
-  state.counters["us_per_family"] =
-      benchmark::Counter(kFamilies, benchmark::Counter::kIsIterationInvariantRate |
-                                        benchmark::Counter::kInvert);
+  state.counters["us_per_family"] = benchmark::Counter(
+      kFamilies, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReadFamilies)->Unit(benchmark::kMillisecond);
 

@@ -119,8 +119,8 @@ void Work(Session& s, const Reader& r, const GroupContext& g, std::span<const It
 
   // Net work income of the group for the welfare-plan limit: less the
   // allowances it gives rise to (2000, mobility, disabled worker).
-  Money allowance = y2018::kOtherWorkExpenses +
-                     std::min(std::max(w.mobility, kZero), kMobilityIncrementCap);
+  Money allowance =
+      y2018::kOtherWorkExpenses + std::min(std::max(w.mobility, kZero), kMobilityIncrementCap);
   if (w.asis_cap > kZero) allowance += std::min(w.disabled, w.asis_cap);
   const Money net = w.income - w.expenses;
   allowance = net < kZero ? kZero : std::min(allowance, net);
@@ -293,8 +293,8 @@ void Imputed(Session& s, const Reader& r, std::span<const Item* const> group, in
         break;
     }
   }
-  static constexpr int kFlags[] = {0, 0, apartado::kImputedE2, apartado::kImputedE3,
-                                   apartado::kImputedE4, apartado::kImputedE5};
+  static constexpr int kFlags[] = {
+      0, 0, apartado::kImputedE2, apartado::kImputedE3, apartado::kImputedE4, apartado::kImputedE5};
   Flag(s, kFlags[kind]);
 }
 
@@ -383,8 +383,8 @@ void PlansJ1(Session& s, const Reader& r, const GroupContext& g,
     int first, last;
   };
   static const Target kTargets[] = {
-      {&Session::A_PLAN, 1, 1},   {&Session::A_PLAN4, 2, 6},   {&Session::A_PLAND, 7, 7},
-      {&Session::A_PLAN7, 8, 11}, {&Session::A_PLAN5, 12, 12}, {&Session::A_PLAN2, 13, 13},
+      {&Session::A_PLAN, 1, 1},    {&Session::A_PLAN4, 2, 6},   {&Session::A_PLAND, 7, 7},
+      {&Session::A_PLAN7, 8, 11},  {&Session::A_PLAN5, 12, 12}, {&Session::A_PLAN2, 13, 13},
       {&Session::A_PLAN9, 14, 18}, {&Session::A_PLAN3, 19, 19}, {&Session::A_PLANP, 20, 24},
       {&Session::A_PLAN8, 25, 25}, {&Session::A_PLAN0, 26, 29}, {&Session::A_PLAN6, 30, 30},
       {&Session::A_PLANM, 31, 35},
@@ -513,8 +513,7 @@ void F_ACUMRENT(Session& s, const GroupContext& g, std::span<const Item* const> 
   // Any other section (M6, a blank one, an unknown code) adds nothing.
 }
 
-void ReadLiquidationGroup(Session& s, const GroupContext& g,
-                          std::span<const Item* const> group) {
+void ReadLiquidationGroup(Session& s, const GroupContext& g, std::span<const Item* const> group) {
   using namespace liq;
   if (group.empty()) return;
   const std::string& ap = group.front()->apartado;

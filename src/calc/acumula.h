@@ -33,8 +33,7 @@ struct GroupContext {
 void F_ACUMRENT(Session& s, const GroupContext& g, std::span<const Item* const> group);
 
 // The liquidation's reading of a group.
-void ReadLiquidationGroup(Session& s, const GroupContext& g,
-                          std::span<const Item* const> group);
+void ReadLiquidationGroup(Session& s, const GroupContext& g, std::span<const Item* const> group);
 
 // The highest VALORn that the two readings take from an item of section
 // `apartado` (0 for sections without a rule): items read for the

@@ -82,8 +82,8 @@ int Fail(FILE* err, const Status& s) {
 
 // Opens the tables and reads the family's records; on failure returns the
 // exit status after writing the reason on `err`.
-int Load(const std::string& data_dir, const Call& call, table::WorkAreas& areas,
-         FamilyData* family, FILE* err) {
+int Load(const std::string& data_dir, const Call& call, table::WorkAreas& areas, FamilyData* family,
+         FILE* err) {
   Status st = OpenTablesForReading(data_dir, areas);
   if (!st.ok()) return Fail(err, st);
   st = ReadFamilyRecords(areas, call.family, family);
@@ -172,8 +172,8 @@ int CalcCommand(const std::string& data_dir, const std::vector<std::string>& arg
   return kExitOk;
 }
 
-int CalcWealthCommand(const std::string& data_dir, const std::vector<std::string>& args,
-                      FILE* out, FILE* err) {
+int CalcWealthCommand(const std::string& data_dir, const std::vector<std::string>& args, FILE* out,
+                      FILE* err) {
   Call call;
   if (!ParseCall(args, false, 1, &call)) return Usage(err, kWealthUsage);
   table::WorkAreas areas;
@@ -190,10 +190,12 @@ int CalcWealthCommand(const std::string& data_dir, const std::vector<std::string
 
   std::fputc('{', out);
   PrintArray(out, "A_LIQUIPAT", s.A_LIQUIPAT, false);
-  for (const auto& [name, value] :
-       {std::pair<const char*, Money>{"MTOTBIE", s.MTOTBIE}, {"MBASIMP", s.MBASIMP},
-        {"MDEDGEN", s.MDEDGEN}, {"MBASLIQ", s.MBASLIQ}, {"MCUOINT", s.MCUOINT},
-        {"MCUOING", s.MCUOING}}) {
+  for (const auto& [name, value] : {std::pair<const char*, Money>{"MTOTBIE", s.MTOTBIE},
+                                    {"MBASIMP", s.MBASIMP},
+                                    {"MDEDGEN", s.MDEDGEN},
+                                    {"MBASLIQ", s.MBASLIQ},
+                                    {"MCUOINT", s.MCUOINT},
+                                    {"MCUOING", s.MCUOING}}) {
     std::fputc(',', out);
     PrintAmount(out, name, value);
   }

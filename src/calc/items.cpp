@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "calc/acumula.h"
-
 #include "platform/os/file.h"
 #include "platform/table/field_codec.h"
 #include "store/schema.h"
@@ -26,8 +25,8 @@ constexpr int kRentaValor = 7;
 // Offsets inside the positional blocks of LISTA18.
 constexpr int kChildCla = 0, kChildRelation = 4, kChildDisability = 5, kChildCohabitation = 6;
 constexpr int kChildBlockSize = 8;
-constexpr int kMemberDni = 0, kMemberRelation = 3, kMemberDisability = 4,
-              kMemberCohabitation = 5, kMemberOthers = 6;
+constexpr int kMemberDni = 0, kMemberRelation = 3, kMemberDisability = 4, kMemberCohabitation = 5,
+              kMemberOthers = 6;
 constexpr int kMemberBlockSize = 7;
 constexpr int kPersonBirth = 1;  // in the own and the partner's person blocks
 constexpr int kChildPersonBirth = 1, kChildPersonAdoption = 8, kChildPersonDeath = 9;
@@ -46,9 +45,7 @@ Status Char(const Table& t, table::FieldRef f, char* out) {
 }
 
 // A disability code as the cover keeps it: anything but " 1234" is blank.
-char DisabilityCode(char c) {
-  return (c == '1' || c == '2' || c == '3' || c == '4') ? c : ' ';
-}
+char DisabilityCode(char c) { return (c == '1' || c == '2' || c == '3' || c == '4') ? c : ' '; }
 
 // An amount of a field with decimals whose digits fill the whole width,
 // leaving no room for the point, was not written by the program: it
@@ -95,8 +92,8 @@ Status DateField(const Table& t, table::FieldRef f, Date* out) {
     return Status::OK();
   }
   if (!Date::FromDbf(text, out)) {
-    return Status::Corruption(t.path() + ": record " + std::to_string(t.RecNo()) +
-                              ": bad date \"" + text + "\"");
+    return Status::Corruption(t.path() + ": record " + std::to_string(t.RecNo()) + ": bad date \"" +
+                              text + "\"");
   }
   return Status::OK();
 }
@@ -206,8 +203,8 @@ std::array<int64_t, Item::kValues> ValueLimits(const Table& t) {
   return limits;
 }
 
-Status ReadItem(const Table& t, const std::array<int64_t, Item::kValues>& limits,
-                ItemValues which, Item* it) {
+Status ReadItem(const Table& t, const std::array<int64_t, Item::kValues>& limits, ItemValues which,
+                Item* it) {
   Status st;
   auto ok = [&](Status s) {
     if (st.ok() && !s.ok()) st = s;
@@ -223,7 +220,8 @@ Status ReadItem(const Table& t, const std::array<int64_t, Item::kValues>& limits
     int64_t cents = 0;
     const int field = store::kRentaValorBase + n;  // N 14,2: cents
     Status s = t.GetNumber(field, &cents);
-    if (s.ok() && (cents > limits[n - 1] || cents < -limits[n - 1])) s = CheckWidth(t, field, cents);
+    if (s.ok() && (cents > limits[n - 1] || cents < -limits[n - 1]))
+      s = CheckWidth(t, field, cents);
     ok(s);
     it->v[n - 1] = Money::FromCents(cents);
   }

@@ -31,20 +31,18 @@ namespace declarix::calc {
 struct Item {
   static constexpr int kValues = 84;
 
-  int declarant = 0;       // DECLANUM (0: the couple's common items)
-  std::string apartado;    // APARTADO, two characters ("A ", "C1", "  ")
-  std::string clave;       // CLAVE, two characters
-  std::string texto;       // TEXTO, 70 characters
-  Money valor;             // VALOR: the wealth value
+  int declarant = 0;               // DECLANUM (0: the couple's common items)
+  std::string apartado;            // APARTADO, two characters ("A ", "C1", "  ")
+  std::string clave;               // CLAVE, two characters
+  std::string texto;               // TEXTO, 70 characters
+  Money valor;                     // VALOR: the wealth value
   std::array<Money, kValues> v{};  // VALOR1 .. VALOR84
   uint32_t recno = 0;
 
   // VALORn, n from 1; 0 outside 1..84.
   Money V(int n) const { return n >= 1 && n <= kValues ? v[n - 1] : Money(); }
   // Character at text position `pos` (from 1); blank outside the text.
-  char Text(size_t pos) const {
-    return pos >= 1 && pos <= texto.size() ? texto[pos - 1] : ' ';
-  }
+  char Text(size_t pos) const { return pos >= 1 && pos <= texto.size() ? texto[pos - 1] : ' '; }
   // VALORn read as a date kept as days after 01-01-2018 (negative before).
   Date DaysDate(int n) const;
 };
@@ -53,17 +51,17 @@ struct Item {
 // declarant).
 struct PersonRecord {
   uint32_t recno = 0;
-  int declarant = 0;       // DECLANUM
-  int region = 0;          // COMUNIDAD
-  Date period;             // PERIODO (empty when blank)
-  char eledeclar = ' ';    // ELEDECLAR
-  char obldec = ' ';       // OBLDEC
-  char disability = ' ';   // DECLADIS
-  char nonresident = ' ';  // DECLAEXT
-  char spouse = ' ';       // CONYUCLA
+  int declarant = 0;             // DECLANUM
+  int region = 0;                // COMUNIDAD
+  Date period;                   // PERIODO (empty when blank)
+  char eledeclar = ' ';          // ELEDECLAR
+  char obldec = ' ';             // OBLDEC
+  char disability = ' ';         // DECLADIS
+  char nonresident = ' ';        // DECLAEXT
+  char spouse = ' ';             // CONYUCLA
   char spouse_disability = ' ';  // CONYUDIS
-  Date birth;              // DECLANAC (own person block)
-  Date spouse_birth;       // CONYUNAC (partner's person block)
+  Date birth;                    // DECLANAC (own person block)
+  Date spouse_birth;             // CONYUNAC (partner's person block)
   // Cover of the family (meaningful on the head record): children 1 to 6 and
   // other dependants 1 to 4. Income and obligation of the children are left
   // blank here; the computation fills them.

@@ -142,8 +142,7 @@ void SavingsBase(Session& s) {
 
   const Money negative_capital = capital < kZero ? -capital : kZero;
   L[kCapitalNegativeOffset] =
-      gains_left <= kZero ? kZero
-                          : std::min(negative_capital, ApplyRate(gains_left, kOffsetShare));
+      gains_left <= kZero ? kZero : std::min(negative_capital, ApplyRate(gains_left, kOffsetShare));
   gains_left -= L[kCapitalNegativeOffset];
 
   cap_self(kPendingF4V11, gains_left);
@@ -154,9 +153,9 @@ void SavingsBase(Session& s) {
 
   const Money balance = L[kSavingsGains] - L[kSavingsLosses];
   const Money negative_gains = balance < kZero ? -balance : kZero;
-  L[kGainsNegativeOffset] =
-      capital_left <= kZero ? kZero
-                            : std::min(negative_gains, ApplyRate(capital_left, kOffsetShare));
+  L[kGainsNegativeOffset] = capital_left <= kZero
+                                ? kZero
+                                : std::min(negative_gains, ApplyRate(capital_left, kOffsetShare));
   capital_left -= L[kGainsNegativeOffset];
 
   cap_self(kPendingF4V17, capital_left);
@@ -186,8 +185,7 @@ void SavingsBase(Session& s) {
   apply(kPendingF4V13, kApplied221Capital, capital_left,
         capital_quarter - L[kGainsNegativeOffset] - L[kApplied146Capital]);
   apply(kPendingF4V14, kApplied239Capital, capital_left,
-        capital_quarter - L[kGainsNegativeOffset] - L[kApplied146Capital] -
-            L[kApplied221Capital]);
+        capital_quarter - L[kGainsNegativeOffset] - L[kApplied146Capital] - L[kApplied221Capital]);
 
   Money base = L[kSavingsGainsBalance] - L[kCapitalNegativeOffset] - L[kPendingF4V11] -
                L[kApplied185Gains] - L[kApplied146Gains] - L[kApplied221Gains] -
@@ -208,16 +206,18 @@ void FilingObligation(Session& s) {
   const auto& L = s.A_LIQUI;
   const Money work = L[kWorkMoney] + L[kWorkInKind] + L[kWorkEmployerPlans] + L[kWorkV18] +
                      L[kWorkV17] - L[kWorkIrregularReduction];
-  const Money total = work + L[kCapitalC1Gross] + L[kCapitalC2Gross] + L[kRealEstateV9] +
-                      s.MPROFESI + s.MGANANCIA;
-  if (s.MOBLDEC == "-" && total <= kObligationSmallIncome && L[kGeneralLosses] + L[kSavingsLosses] < kObligationSmallLosses) {
+  const Money total =
+      work + L[kCapitalC1Gross] + L[kCapitalC2Gross] + L[kRealEstateV9] + s.MPROFESI + s.MGANANCIA;
+  if (s.MOBLDEC == "-" && total <= kObligationSmallIncome &&
+      L[kGeneralLosses] + L[kSavingsLosses] < kObligationSmallLosses) {
     return;
   }
   bool obliged = false;
   if (work > kObligationWorkLimit) {
     obliged = true;
   } else if (work > kObligationWorkLimitLowered) {
-    obliged = s.MPENSION == "+" || (s.MTRABAJOS > 1 && work - s.MTRABAUNO > kObligationSecondPayers);
+    obliged =
+        s.MPENSION == "+" || (s.MTRABAJOS > 1 && work - s.MTRABAUNO > kObligationSecondPayers);
   }
   if (L[kRealEstateNet] + L[kObligationCapital] > kObligationRealEstateCapital) obliged = true;
   if (L[kCapitalC1Gross] + L[kCapitalC2Gross] + L[kGeneralGainsF2] + L[kObligationF3] >
@@ -225,11 +225,11 @@ void FilingObligation(Session& s) {
     obliged = true;
   }
   if (L[kRealEstateV9] > kZero) obliged = true;
-  for (int flag : {apartado::kBusinessD1, apartado::kBusinessD2, apartado::kBusinessD4,
-                   apartado::kBusinessD5, apartado::kAttributedD6, apartado::kImputedE2,
-                   apartado::kImputedE3, apartado::kImputedE4, apartado::kImputedE5,
-                   apartado::kGainsF2, apartado::kGainsF3Kind8, apartado::kGainsF3Kind0,
-                   apartado::kGainsF3Other, apartado::kF4Savings, apartado::kF4General}) {
+  for (int flag :
+       {apartado::kBusinessD1, apartado::kBusinessD2, apartado::kBusinessD4, apartado::kBusinessD5,
+        apartado::kAttributedD6, apartado::kImputedE2, apartado::kImputedE3, apartado::kImputedE4,
+        apartado::kImputedE5, apartado::kGainsF2, apartado::kGainsF3Kind8, apartado::kGainsF3Kind0,
+        apartado::kGainsF3Other, apartado::kF4Savings, apartado::kF4General}) {
     if (!s.A_APARTADO[flag].is_zero()) obliged = true;
   }
   if (obliged) s.MOBLDEC = "+";
@@ -262,8 +262,7 @@ void IncomePages(Session& s) {
   for (int p = 11; p <= 17; ++p) page(p, true);
   page(18, flag(kDonationsOd));
   page(19, any({kDonationsOd, apartado::kCarriedM5}) || L[liq::kDeductionDc6] > kZero ||
-               L[liq::kDeductionDc16] > kZero ||
-               s.A_DC[dc::kDc16].value_or(Money()) > kZero);
+               L[liq::kDeductionDc16] > kZero || s.A_DC[dc::kDc16].value_or(Money()) > kZero);
   page(20, any({kCarriedM4, apartado::kCarriedM5}));
   page(21, flag(kRegionalDa));
   page(22, any({kRealEstateExpenses, kGainsF5Annex, kGainsF5, kPending145, kPendingGains}));
@@ -273,8 +272,7 @@ void IncomePages(Session& s) {
 
 // Income and obligation of a child who files (CLA "+", declarant n + 2),
 // for the descendants minimum of the parents' and the joint return.
-void ChildFigures(const Session& s, const FamilyData& f, int child, CalcMode mode,
-                  ChildData* c) {
+void ChildFigures(const Session& s, const FamilyData& f, int child, CalcMode mode, ChildData* c) {
   const int decl = child + 2;
   if (mode == CalcMode::kStored) {
     const PersonRecord* p = f.Declarant(decl);
@@ -332,10 +330,10 @@ void F_REDCALRE(Session& s, const FamilyData& f, std::string_view decls) {
   // General taxable base.
   L[kGeneralIncome] = L[kWorkNet] + L[kCapitalC2Net] + L[kRealEstateNet] + L[kRealEstateV19] +
                       L[kBusinessD12Net] + L[kAttributedD6V5] + L[kAttributedD6V11] +
-                      L[kAttributedD6V15] + L[kBusinessD4Net] + L[kBusinessD5Net] +
-                      L[kImputedE2] + L[kImputedE3] + L[kImputedE4V1] + L[kImputedE5];
-  L[kGeneralGains] = L[kGeneralGainsF2] + L[kGeneralGainsF4] + L[kGeneralGainsOther] -
-                     L[kGeneralLosses];
+                      L[kAttributedD6V15] + L[kBusinessD4Net] + L[kBusinessD5Net] + L[kImputedE2] +
+                      L[kImputedE3] + L[kImputedE4V1] + L[kImputedE5];
+  L[kGeneralGains] =
+      L[kGeneralGainsF2] + L[kGeneralGainsF4] + L[kGeneralGainsOther] - L[kGeneralLosses];
   L[kGeneralTaxableBase] = L[kGeneralIncome] + L[kGeneralGains];
 
   PlanReductions(s);
@@ -347,8 +345,8 @@ void F_REDCALRE(Session& s, const FamilyData& f, std::string_view decls) {
                       L[kWithheldD6];
 
   FilingObligation(s);
-  for (int slot : {kPendingNegative, kPendingF4V12, kPendingF4V11, kPendingGeneralLosses,
-                   kPendingF4V18}) {
+  for (int slot :
+       {kPendingNegative, kPendingF4V12, kPendingF4V11, kPendingGeneralLosses, kPendingF4V18}) {
     if (L[slot] > kZero) s.MCLADEC = "O";
   }
   IncomePages(s);
@@ -395,7 +393,8 @@ void F_CALCUDED(Session& s, const FamilyData& f, std::string_view decls, int dec
   in.members.assign(f.head.members.begin(), f.head.members.end());
   if (joint || declarant == 1 || declarant == 2) {
     for (size_t n = 0; n < in.children.size(); ++n) {
-      if (in.children[n].cla == '+') ChildFigures(s, f, static_cast<int>(n) + 1, mode, &in.children[n]);
+      if (in.children[n].cla == '+')
+        ChildFigures(s, f, static_cast<int>(n) + 1, mode, &in.children[n]);
     }
   }
   ApplyMinimums(s, ComputeMinimums(in));

@@ -50,8 +50,8 @@ class DataDir {
   }
 
   // A RENTA18 item of a section (and/or a wealth class).
-  void Item(int family, int decl, const char* apartado, Values values, const std::string& texto = "",
-            const char* clave = "  ", Money valor = Money()) {
+  void Item(int family, int decl, const char* apartado, Values values,
+            const std::string& texto = "", const char* clave = "  ", Money valor = Money()) {
     table::Table& t = Append(store::kAreaRenta);
     Put(t.PutNumber("RENTANUM", family));
     Put(t.PutNumber("DECLANUM", decl));

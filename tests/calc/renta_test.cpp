@@ -64,16 +64,22 @@ const DriverCase kDriver[] = {
     // left for the mobility and disabled-worker increments.
     {"net work income 1500 with both increments",
      {{"A ", {{4, 1500.00_eur}, {15, 1.00_eur}}}},
-     {{kWorkNet, 0.00_eur}, {kOtherWorkExpenses, 1500.00_eur}, {kMobilityIncrement, 0.00_eur},
-      {kDisabledWorkerIncrement, 0.00_eur}, {kGeneralIncome, 0.00_eur}},
+     {{kWorkNet, 0.00_eur},
+      {kOtherWorkExpenses, 1500.00_eur},
+      {kMobilityIncrement, 0.00_eur},
+      {kDisabledWorkerIncrement, 0.00_eur},
+      {kGeneralIncome, 0.00_eur}},
      "-",
      '3'},
 
     // 30000 - 2000 - 2000 (mobility) - 7750 (disability "2", assistance) = 18250
     {"allowances of a disabled worker who moved",
      {{"A ", {{4, 30000.00_eur}, {15, 1.00_eur}}}},
-     {{kWorkNet, 18250.00_eur}, {kOtherWorkExpenses, 2000.00_eur}, {kMobilityIncrement, 2000.00_eur},
-      {kDisabledWorkerIncrement, 7750.00_eur}, {kGeneralTaxableBase, 18250.00_eur}},
+     {{kWorkNet, 18250.00_eur},
+      {kOtherWorkExpenses, 2000.00_eur},
+      {kMobilityIncrement, 2000.00_eur},
+      {kDisabledWorkerIncrement, 7750.00_eur},
+      {kGeneralTaxableBase, 18250.00_eur}},
      "+",
      '2'},
 
@@ -88,14 +94,17 @@ const DriverCase kDriver[] = {
     {"caps of the other reductions",
      {{"A ", {{4, 40000.00_eur}}},
       {"J1", {{14, 30000.00_eur}, {25, 12000.00_eur}, {12, 3000.00_eur}}}},
-     {{kDisabledPlanReduction, 24250.00_eur}, {kProtectedPatrimony, 10000.00_eur},
-      {kSpousePlanReduction, 2500.00_eur}, {kPlanReduction, 0.00_eur}},
+     {{kDisabledPlanReduction, 24250.00_eur},
+      {kProtectedPatrimony, 10000.00_eur},
+      {kSpousePlanReduction, 2500.00_eur},
+      {kPlanReduction, 0.00_eur}},
      "+"},
 
     // capital income -1000 against gains of 2000: only 25 % of 2000
     {"negative capital income against savings gains",
      {{"C1", {{23, 1000.00_eur}}}, {"F3", {{15, 2000.00_eur}}, '1'}},
-     {{kSavingsGainsBalance, 2000.00_eur}, {kCapitalNegativeOffset, 500.00_eur},
+     {{kSavingsGainsBalance, 2000.00_eur},
+      {kCapitalNegativeOffset, 500.00_eur},
       {kSavingsTaxableBase, 1500.00_eur}},
      "-"},  // the obligation test counts the gross value V6 of the F3 item, here 0
 
@@ -111,30 +120,35 @@ const DriverCase kDriver[] = {
      {{"C1", {{8, 2000.00_eur}}},
       {"F3", {{15, 1000.00_eur}}, '1'},
       {"F4", {{15, 300.00_eur}, {12, 200.00_eur}, {21, 500.00_eur}, {18, 400.00_eur}}}},
-     {{kApplied185Gains, 300.00_eur}, {kApplied146Gains, 200.00_eur},
-      {kApplied186Capital, 500.00_eur}, {kApplied152Capital, 400.00_eur},
-      {kPendingF4V15, 0.00_eur}, {kPendingF4V21, 0.00_eur}, {kCopy185, 300.00_eur},
-      {kCopy186, 500.00_eur}, {kSavingsTaxableBase, 1600.00_eur}},
+     {{kApplied185Gains, 300.00_eur},
+      {kApplied146Gains, 200.00_eur},
+      {kApplied186Capital, 500.00_eur},
+      {kApplied152Capital, 400.00_eur},
+      {kPendingF4V15, 0.00_eur},
+      {kPendingF4V21, 0.00_eur},
+      {kCopy185, 300.00_eur},
+      {kCopy186, 500.00_eur},
+      {kSavingsTaxableBase, 1600.00_eur}},
      "+"},
 
     // K = 100 takes 100 of 152 (900); the rest against G = 1000 only up to
     // 25 % of 1000 = 250; 550 stays pending. 37 = (1000 - 250) + 0
     {"capital balances against gains within 25 %",
-     {{"C1", {{8, 100.00_eur}}},
-      {"F3", {{15, 1000.00_eur}}, '1'},
-      {"F4", {{18, 900.00_eur}}}},
-     {{kApplied152Capital, 100.00_eur}, {kApplied152Gains, 250.00_eur},
-      {kPendingF4V18, 550.00_eur}, {kSavingsTaxableBase, 750.00_eur}},
+     {{"C1", {{8, 100.00_eur}}}, {"F3", {{15, 1000.00_eur}}, '1'}, {"F4", {{18, 900.00_eur}}}},
+     {{kApplied152Capital, 100.00_eur},
+      {kApplied152Gains, 250.00_eur},
+      {kPendingF4V18, 550.00_eur},
+      {kSavingsTaxableBase, 750.00_eur}},
      "+"},
 
     // G = 100 takes 100 of 146 (900); the rest against K = 2000 up to 25 % =
     // 500; 300 pending. 37 = 0 + (2000 - 500)
     {"gains balances against capital income within 25 %",
-     {{"C1", {{8, 2000.00_eur}}},
-      {"F3", {{15, 100.00_eur}}, '1'},
-      {"F4", {{12, 900.00_eur}}}},
-     {{kApplied146Gains, 100.00_eur}, {kApplied146Capital, 500.00_eur},
-      {kPendingF4V12, 300.00_eur}, {kSavingsTaxableBase, 1500.00_eur}},
+     {{"C1", {{8, 2000.00_eur}}}, {"F3", {{15, 100.00_eur}}, '1'}, {"F4", {{12, 900.00_eur}}}},
+     {{kApplied146Gains, 100.00_eur},
+      {kApplied146Capital, 500.00_eur},
+      {kPendingF4V12, 300.00_eur},
+      {kSavingsTaxableBase, 1500.00_eur}},
      "+"},
 
     // withholdings of every kind add up in slot 87
@@ -171,10 +185,7 @@ const DriverCase kDriver[] = {
      {{"A ", {{4, 11600.00_eur}}}, {"A ", {{4, 1400.00_eur}}, '2'}},
      {},
      "+"},
-    {"work income over 22000 from one payer",
-     {{"A ", {{4, 22000.01_eur}}}},
-     {},
-     "+"},
+    {"work income over 22000 from one payer", {{"A ", {{4, 22000.01_eur}}}}, {}, "+"},
     // income over 1000 (slot 10: 1100.01), then real-estate income 900 and
     // capital income without withholding 100.01 together over 1000
     {"real estate and capital income over 1000",
