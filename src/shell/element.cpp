@@ -172,6 +172,7 @@ void OpenElementGroup(Shell& sh, ElementState& st) {
 }
 
 void RunElementLoop(Shell& sh, ElementState& st, ElementRoutine routine, bool with_import) {
+  sh.MPASA = " ";
   routine(sh, st);  // the summary
   for (;;) {
     AskElement(sh, st, with_import);

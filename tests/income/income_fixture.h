@@ -58,8 +58,9 @@ class IncomeTest : public ::testing::Test {
       ASSERT_TRUE(t->PutString("CARACTER", "  ").ok());
       ASSERT_TRUE(t->PutString("ELEDECLAR", "0").ok());
       ASSERT_TRUE(t->PutString("PATIMPRES", "0 ").ok());
-      if (p.decl == 0)
+      if (p.decl == 0) {
         for (const auto& [f, v] : head) ASSERT_TRUE(t->PutString(f, v).ok()) << f;
+      }
       ASSERT_TRUE(t->Commit().ok());
     }
     areas().UnlockAll();
@@ -117,6 +118,7 @@ class IncomeTest : public ::testing::Test {
       else if (k == "<Ins>") w().con().Press(console::key::kIns);
       else if (k == "<Up>") w().con().Press(console::key::kUp);
       else if (k == "<PgDn>") w().con().Press(console::key::kPgDn);
+      else if (k == "<F10>") w().con().Press(console::key::kF10);
       else w().Type(k);
     }
   }
