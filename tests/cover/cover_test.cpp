@@ -16,6 +16,7 @@
 #include "cover/cover_sheet.h"
 #include "platform/table/reclock.h"
 #include "shell/context.h"
+#include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/select.h"
@@ -364,6 +365,41 @@ TEST_F(CoverTest, ChildrenWhoFileBecomeDeclarantsNPlusTwo) {
   shell::F_DECLARAN(w().sh(), "xx");
   EXPECT_EQ(w().s().MMENSAJE, "/ [1/4/5] Declarantes");
   EXPECT_EQ(Trim(Raw(lista(), "DECLANOM")), "RUIZ EVA");
+
+  // The declarant table marks the declarant with items of the section.
+  w().areas().Select(store::kAreaRenta);
+  ASSERT_TRUE(table::ADDREC(w().areas(), 0));
+  Table* items = w().areas().Current();
+  ASSERT_TRUE(items->PutNumber("RENTANUM", 1).ok());
+  ASSERT_TRUE(items->PutNumber("DECLANUM", 4).ok());
+  ASSERT_TRUE(items->PutString("APARTADO", "A ").ok());
+  ASSERT_TRUE(items->Commit().ok());
+  w().areas().UnlockAll();
+  w().areas().Select(store::kAreaLista);
+  shell::F_LOCADECL(w().sh(), "A ");
+  EXPECT_EQ(w().At(11, 39, 14), "  1 RUIZ GOMEZ");
+  EXPECT_EQ(w().At(12, 39, 10), "->4 RUIZ E");
+  EXPECT_EQ(w().At(13, 39, 10), "  5 RUIZ L");
+  shell::F_CIERCUAD(w().sh());
+}
+
+// A creation abandoned at the number prompt leaves nothing behind, and the
+// family prompt of the family loop offers a new family again, also after
+// a search.
+TEST_F(CoverTest, AbandonedCreationBackInTheFamilyLoop) {
+  shell::EntryRoutines routines;
+  routines.F_RENTA = shell::F_RENTA;
+  routines.ENTRACAR = ENTRACAR;
+  w().Type("1+");
+  SmallFamilyKeys("-");
+  keys().T(".").Text("RUIZ", 35);
+  shell::RedMainMenu(w().sh(), routines);
+  EXPECT_EQ(Records(), 0u);
+  EXPECT_EQ(Counter(), 0);
+  EXPECT_EQ(w().s().MNUMERO, 0);
+  EXPECT_NE(w().Row(23).find("¿ FAMILIA ?"), std::string::npos) << w().Row(23);
+  EXPECT_NE(w().Row(23).find("(+) Alta"), std::string::npos) << w().Row(23);
+  EXPECT_NE(w().Row(15).find("¡ NO HAY DECLARANTES !"), std::string::npos);
 }
 
 // The spouse removed: record 2 deleted and the spouse's data cleared on the
