@@ -39,8 +39,7 @@ bool F_COMUNI(shell::Shell& sh, int column) {
   shell::Blank(sh, 22, column + 1, 22, column + 27);
   shell::Say(sh, 22, column + 2, "20 NO RESIDENTE(OBL.PERS)");
   shell::Say(sh, 23, column + 2, "21 TRASLADO REDIDENCIA");
-  if (column == 0)
-    shell::Say(sh, 23, 29, u8" Código Comunidad Autónoma : 1 a 13 y 16 a 20"_cp);
+  if (column == 0) shell::Say(sh, 23, 29, u8" Código Comunidad Autónoma : 1 a 13 y 16 a 20"_cp);
   return true;
 }
 

@@ -112,9 +112,7 @@ constexpr char kDateMask[] = "99-99-9999";
 console::Check DateCheck(Shell& sh, std::string* text, Date lo, Date hi, bool may_be_empty) {
   return [&sh, text, lo, hi, may_be_empty](Form&) {
     Date d;
-    if (Date::FromDmy(*text, &d) &&
-        (d.empty() ? may_be_empty : (d >= lo && d <= hi)))
-      return true;
+    if (Date::FromDmy(*text, &d) && (d.empty() ? may_be_empty : (d >= lo && d <= hi))) return true;
     shell::Beep(sh);
     return false;
   };
@@ -145,9 +143,7 @@ void F_ADICIO(Shell& sh, CoverSheet& cs, int p, const std::string& name,
   std::string adopted = x.adopted.ToDmy(true);
   std::string died = x.died.ToDmy(true);
   auto label = [&sh](int row, std::string_view text) { shell::Say(sh, row, 38, text); };
-  auto help = [&sh](std::string text) {
-    return [&sh, text](Form&) { return F_WEADIC(sh, text); };
-  };
+  auto help = [&sh](std::string text) { return [&sh, text](Form&) { return F_WEADIC(sh, text); }; };
   auto keys = [&sh](std::string* v, std::string allowed) {
     return [&sh, v, allowed](Form&) { return OneOfKeys(sh, *v, allowed); };
   };
@@ -167,9 +163,9 @@ void F_ADICIO(Shell& sh, CoverSheet& cs, int p, const std::string& name,
   }
   if (child_or_dependant) {
     label(15, "Fecha de fallecimiento . . .");
-    shell::F_GET(sh, 15, 67, "A_FALLECE", &died, kDateMask,
-                 help("De 01-01-2018 a 30-12-2018 o vacio"),
-                 DateCheck(sh, &died, Date::FromYmd(2018, 1, 1), Date::FromYmd(2018, 12, 30), true));
+    shell::F_GET(
+        sh, 15, 67, "A_FALLECE", &died, kDateMask, help("De 01-01-2018 a 30-12-2018 o vacio"),
+        DateCheck(sh, &died, Date::FromYmd(2018, 1, 1), Date::FromYmd(2018, 12, 30), true));
   }
   if (with_flags) {
     const int row = p <= 2 ? 14 : 16;

@@ -39,15 +39,15 @@ inline constexpr int kFirstDependant = 9;  // person index of dependant 1
 // One person's complementary data. Fields not edited by the cover are
 // carried as they were read.
 struct Person {
-  std::string sex = " ";      // "1" man, "2" woman (persons 1-8)
+  std::string sex = " ";  // "1" man, "2" woman (persons 1-8)
   Date birth;
-  std::string carried = " ";  // third field of the person block
-  std::string moved = " ";    // change of address "+"
+  std::string carried = " ";              // third field of the person block
+  std::string moved = " ";                // change of address "+"
   std::string flag[3] = {" ", " ", " "};  // carried one-character flags
-  std::string bor = " ";      // non-resident family deduction "+"
+  std::string bor = " ";                  // non-resident family deduction "+"
   std::string country = "   ";
-  Date adopted, died;         // persons 3-12
-  std::string level = " ";    // persons 9-12, carried
+  Date adopted, died;       // persons 3-12
+  std::string level = " ";  // persons 9-12, carried
 };
 
 struct ChildLine {
@@ -73,9 +73,9 @@ struct DependantLine {
 
 struct CoverSheet {
   bool new_family = false;
-  bool edit = false;     // edit mode: blocks are read; view mode: only shown
-  bool escaped = false;  // Escape ended a form: the page is left unsaved
-  int field_windows = 0; // windows opened by pre-validations, still open
+  bool edit = false;      // edit mode: blocks are read; view mode: only shown
+  bool escaped = false;   // Escape ended a form: the page is left unsaved
+  int field_windows = 0;  // windows opened by pre-validations, still open
 
   // Page 1.
   Date period_end;
@@ -106,8 +106,8 @@ struct CoverSheet {
   Person person[kPersons + 1];  // 1..12
 
   // Page 2.
-  ChildLine child[kChildren];        // child n at [n-1]
-  DependantLine dep[kDependants];    // dependant n at [n-1]
+  ChildLine child[kChildren];      // child n at [n-1]
+  DependantLine dep[kDependants];  // dependant n at [n-1]
   std::string represdni = std::string(10, ' '), represnom = std::string(35, ' ');
   std::string custodnif = std::string(10, ' '), custodnom = std::string(35, ' ');
 

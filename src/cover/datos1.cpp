@@ -84,12 +84,11 @@ void PeriodBlock(Shell& sh, CoverSheet& cs) {
 void DeclarantLine(Shell& sh, CoverSheet& cs) {
   const int r = kDeclarantRow;
   SwallowPaging(sh, cs.decladni.find_first_not_of(' ') == std::string::npos);
-  shell::F_GET(sh, r, 4, "DECLACLA", &cs.declacla, "#",
-               When(sh, 3, " /[.] Salto /[+] Perceptor Rentas"), [&sh, &cs](Form&) {
-                 return OneOfKeys(sh, cs.declacla, "+") && shell::F_NADA(sh, "[.]");
-               });
-  shell::F_GET(sh, r, 7, "DECLADNI", &cs.decladni, std::string(10, '!'),
-               When(sh, 3, NifHelp()), [&sh, &cs](Form& form) {
+  shell::F_GET(
+      sh, r, 4, "DECLACLA", &cs.declacla, "#", When(sh, 3, " /[.] Salto /[+] Perceptor Rentas"),
+      [&sh, &cs](Form&) { return OneOfKeys(sh, cs.declacla, "+") && shell::F_NADA(sh, "[.]"); });
+  shell::F_GET(sh, r, 7, "DECLADNI", &cs.decladni, std::string(10, '!'), When(sh, 3, NifHelp()),
+               [&sh, &cs](Form& form) {
                  if (!NotBlank(sh, cs.decladni) || !F_NIF(sh, form)) return false;
                  SwallowPaging(sh, false);
                  return true;
@@ -101,9 +100,10 @@ void DeclarantLine(Shell& sh, CoverSheet& cs) {
   shell::F_GET(sh, r, 62, "DECLACEU", &cs.declaceu, "#", When(sh, 1, CeutaHelp()),
                Keys(sh, &cs.declaceu, " 12"));
   RegionField(sh, cs, r, "COMUNIDAD", &cs.region);
-  shell::F_GET(sh, r, 74, "REGIMMAT", &cs.regimmat, "!",
-               When(sh, 1, "[ ]Soltero /[G]C.Gananc. /[S]C.Sep.Bienes /[3]Viudo /[4]Separado-Divorc."),
-               Keys(sh, &cs.regimmat, " GS34"));
+  shell::F_GET(
+      sh, r, 74, "REGIMMAT", &cs.regimmat, "!",
+      When(sh, 1, "[ ]Soltero /[G]C.Gananc. /[S]C.Sep.Bienes /[3]Viudo /[4]Separado-Divorc."),
+      Keys(sh, &cs.regimmat, " GS34"));
   RunBlock(sh, cs);
   cs.declacla = "+";
   shell::Say(sh, r, 4, cs.declacla);
@@ -123,12 +123,15 @@ void AddressBlock(Shell& sh, CoverSheet& cs) {
   shell::F_GET(sh, kTownRow, 4, "CODIGPOS", &cs.codigpos, "99999", When(sh, 0, ""));
   shell::F_GET(sh, kTownRow, 12, "MUNIC", &cs.munic, std::string(18, '!'), When(sh, 0, ""));
   shell::F_GET(sh, kTownRow, 32, "PROVI", &cs.provi, std::string(18, '!'), When(sh, 0, ""));
-  shell::F_GET(sh, kTownRow, 55, "DECLAEXT", &cs.declaext, "#",
-               When(sh, 1, "Obliga.Patrimo.: [1] No Resid.Real /[2] No Resid.Personal /[3] Resid.Real"),
-               Keys(sh, &cs.declaext, " 123"));
-  shell::F_GET(sh, kTownRow, 68, "DECLAASI", &cs.declaasi, "#",
-               When(sh, 1, u8"Asignación Tribut.: [1] I.Católica /[2] Fin social /[3] Ambas /[4] Ninguna"_cp),
-               Keys(sh, &cs.declaasi, " 1234"));
+  shell::F_GET(
+      sh, kTownRow, 55, "DECLAEXT", &cs.declaext, "#",
+      When(sh, 1, "Obliga.Patrimo.: [1] No Resid.Real /[2] No Resid.Personal /[3] Resid.Real"),
+      Keys(sh, &cs.declaext, " 123"));
+  shell::F_GET(
+      sh, kTownRow, 68, "DECLAASI", &cs.declaasi, "#",
+      When(sh, 1,
+           u8"Asignación Tribut.: [1] I.Católica /[2] Fin social /[3] Ambas /[4] Ninguna"_cp),
+      Keys(sh, &cs.declaasi, " 1234"));
   RunBlock(sh, cs);
 }
 
@@ -142,8 +145,8 @@ void SpouseLine(Shell& sh, CoverSheet& cs) {
                  if (cs.conyucla != " ") SwallowPaging(sh, false);
                  return shell::F_NULO(sh, form, cs.conyucla, kSpouseRow, 7, kSpouseRow, 78);
                });
-  shell::F_GET(sh, r, 7, "CONYUDNI", &cs.conyudni, std::string(10, '!'),
-               When(sh, 3, NifHelp()), [&sh, &cs](Form& form) {
+  shell::F_GET(sh, r, 7, "CONYUDNI", &cs.conyudni, std::string(10, '!'), When(sh, 3, NifHelp()),
+               [&sh, &cs](Form& form) {
                  if (cs.conyucla != "-" && !NotBlank(sh, cs.conyudni)) return false;
                  return F_NIF(sh, form);
                });
@@ -183,9 +186,7 @@ void Page1Blocks(Shell& sh, CoverSheet& cs) {
 
 // ---- Number of a new family -----------------------------------------------------
 
-bool FamilyExists(table::WorkAreas& areas, int number) {
-  return store::SeekFamily(areas, number);
-}
+bool FamilyExists(table::WorkAreas& areas, int number) { return store::SeekFamily(areas, number); }
 
 int HighestFamily(table::WorkAreas& areas) {
   Table* t = areas.At(store::kAreaLista);
@@ -274,8 +275,9 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     areas.Select(store::kAreaLista);
     Table* t = areas.Current();
     if (!shell::ADDREC(sh, 0)) st = Status::IOError("LISTA18: append failed");
-    if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() || !(st = t->PutNumber("DECLANUM", 0)).ok() ||
-        !(st = t->PutString("CARACTER", "R ")).ok() || !(st = t->Commit()).ok()) {
+    if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
+        !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString("CARACTER", "R ")).ok() ||
+        !(st = t->Commit()).ok()) {
       release_counter();
       ShowFailure(sh, st);
       return false;

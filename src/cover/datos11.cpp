@@ -18,8 +18,8 @@ using table::Table;
 
 namespace {
 
-constexpr int kFirstChildRow = 7;      // child n on row n + 6
-constexpr int kFirstDependantRow = 15; // dependant n on row n + 14
+constexpr int kFirstChildRow = 7;       // child n on row n + 6
+constexpr int kFirstDependantRow = 15;  // dependant n on row n + 14
 constexpr int kParentRow = 20;
 constexpr int kRepresentativeRow = 21;
 
@@ -38,8 +38,8 @@ bool Blank(const std::string& v) { return v.find_first_not_of(' ') == std::strin
 // code is accepted.
 void RelationField(Shell& sh, CoverSheet& cs, int row, std::string* var, int kind) {
   const std::string help = kind == 1
-      ? u8". Relación Familiar. Vale (0)/(2)/(3)/(4)/(6)/(7)"_cp
-      : u8". Relación Familiar. Vale (0)/(1)/(2)/(3)/(4)/(5)/(6)/(7)"_cp;
+                               ? u8". Relación Familiar. Vale (0)/(2)/(3)/(4)/(6)/(7)"_cp
+                               : u8". Relación Familiar. Vale (0)/(1)/(2)/(3)/(4)/(5)/(6)/(7)"_cp;
   const std::string keys = kind == 1 ? "023467" : "01234567";
   shell::F_GET(
       sh, row, 52, "A_RELACION", var, "#",
@@ -79,8 +79,7 @@ void ChildLines(Shell& sh, CoverSheet& cs, const Cohabitation& co) {
     const int row = kFirstChildRow + n - 1;
     SwallowPaging(sh, !skipped && Blank(c.cla));
     shell::F_GET(sh, row, 3, "A_HIJOCLA", &c.cla, "#",
-                 When(sh, 2, " /[+] Perceptor /[-] No Declarante"),
-                 [&sh, &c, row](Form& form) {
+                 When(sh, 2, " /[+] Perceptor /[-] No Declarante"), [&sh, &c, row](Form& form) {
                    if (!OneOfKeys(sh, c.cla, " +-")) return false;
                    if (!Blank(c.cla)) SwallowPaging(sh, false);
                    return shell::F_NULO(sh, form, c.cla, row, 5, row, 78);

@@ -45,7 +45,9 @@ const Region kRegions[] = {
     {6, "CANTABRIA"},
     {7, "CASTILLA-LA MANCHA"},
     {8, "CASTILLA-LEON"},
-    {9, "CATALU\xA5" "A"},  // Ñ in code page 850
+    {9,
+     "CATALU\xA5"
+     "A"},  // Ñ in code page 850
     {10, "EXTREMADURA"},
     {11, "GALICIA"},
     {12, "MADRID"},

@@ -101,8 +101,7 @@ TEST_F(ChecksTest, RegionFieldKeepsTheTableOpenUntilACodeIsAccepted) {
   int open_while_refused = -1;
   const int bells = w_.con().bells();
   shell::F_GET(
-      w_.sh(), 11, 68, "COMUNIDAD", &region, "99",
-      [this](Form&) { return F_COMUNI(w_.sh(), 0); },
+      w_.sh(), 11, 68, "COMUNIDAD", &region, "99", [this](Form&) { return F_COMUNI(w_.sh(), 0); },
       [&, this](Form&) {
         bool ok = RegionFieldValid(w_.sh(), region);
         if (!ok) open_while_refused = static_cast<int>(w_.sh().A_MARCO.size());

@@ -335,7 +335,8 @@ TEST_F(CoverTest, BadInputIsRefusedAndNothingIsWritten) {
     const int bells = w().con().bells();
     EXPECT_EQ(Create(), 0);
     EXPECT_GE(w().con().bells(), bells + 1);  // at least the refusal's beep
-    if (*c.shown) EXPECT_EQ(w().At(c.row, c.col, static_cast<int>(std::string(c.shown).size())), c.shown);
+    const int len = static_cast<int>(std::string(c.shown).size());
+    if (len > 0) EXPECT_EQ(w().At(c.row, c.col, len), c.shown);
     EXPECT_EQ(Records(), before);
     EXPECT_EQ(Counter(), 0);
     EXPECT_TRUE(w().sh().A_MARCO.empty());  // windows of the fields closed
@@ -508,7 +509,9 @@ TEST_F(CoverTest, SavingResetsFinishedStates) {
     SetField(1, 0, "PATIMPRES", c.patimpres);
     SetField(1, 1, "RENIMPRES", c.decl_renimpres);
     SetField(1, 1, "PATIMPRES", c.decl_patimpres);
-    Edit(1, [&] { keys().Revise().Period().E(7).E(5).SkipAddress().NoSpouse().Accept().Discard(); });
+    Edit(1, [&] {
+      keys().Revise().Period().E(7).E(5).SkipAddress().NoSpouse().Accept().Discard();
+    });
     EXPECT_EQ(w().con().pending_keys(), 0u);
     EXPECT_EQ(HeadField(1, "ELEDECLAR"), c.ele_after);
     EXPECT_EQ(HeadField(1, "PATIMPRES"), c.pat_after);
