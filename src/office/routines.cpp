@@ -1,6 +1,7 @@
 #include "office/routines.h"
 
 #include "cover/cover.h"
+#include "income/entraren.h"
 #include "shell/select.h"
 
 namespace declarix::office {
@@ -9,6 +10,7 @@ shell::EntryRoutines Routines() {
   shell::EntryRoutines r;
   r.F_RENTA = shell::F_RENTA;
   r.ENTRACAR = cover::ENTRACAR;
+  r.ENTRAREN = income::ENTRAREN;
   return r;
 }
 
