@@ -37,6 +37,8 @@ void RefreshFamilyVariables(Shell& sh, const CoverSheet& cs) {
   s.MPERITRA = cs.period_end;
 }
 
+bool IsBlank(const std::string& v) { return v.find_first_not_of(' ') == std::string::npos; }
+
 // ---- The four blocks ----------------------------------------------------------
 
 // Region field of a line: the table opens on entry and closes when the
@@ -165,7 +167,13 @@ void Page1Blocks(Shell& sh, CoverSheet& cs) {
   PeriodBlock(sh, cs);
   if (cs.spouse_region == 0) cs.spouse_region = cs.region;
   if (cs.escaped) return;
+  // The first declarant's NIF and name identify the family: the skip key
+  // cannot leave them blank.
   DeclarantLine(sh, cs);
+  while (cs.edit && !cs.escaped && (IsBlank(cs.decladni) || IsBlank(cs.declanom))) {
+    shell::Beep(sh);
+    DeclarantLine(sh, cs);
+  }
   if (cs.escaped) return;
   if (cs.edit) F_ADICIO(sh, cs, 1, cs.declanom, " ");
   if (cs.escaped) return;

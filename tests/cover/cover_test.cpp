@@ -169,6 +169,7 @@ class CoverTest : public ::testing::Test {
 // head record and the four declarant records at their positions, as an
 // independent reader of DBF files sees them.
 TEST_F(CoverTest, NewFamilyIsOnDiskWhereAnotherReaderLooks) {
+  w().s().mem.MMEMDOS = "-";  // every save flushed to disk
   FullFamilyKeys();
   ASSERT_EQ(Create(), 1);
   EXPECT_EQ(w().con().pending_keys(), 0u);
@@ -341,6 +342,18 @@ TEST_F(CoverTest, BadInputIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(Counter(), 0);
     EXPECT_TRUE(w().sh().A_MARCO.empty());  // windows of the fields closed
   }
+}
+
+// The skip key of the first declarant's line does not leave the family
+// without its NIF and name: the line is asked again.
+TEST_F(CoverTest, FirstDeclarantLineCannotBeSkippedBlank) {
+  keys().Period().T(".");
+  keys().Declarant("12345678Z", "RUIZ GOMEZ ANA", "7").Adult("2", "05051980");
+  keys().SkipAddress().NoSpouse().Accept().T("+").Skip().Skip().Skip().Accept();
+  ASSERT_EQ(Create(), 1);
+  EXPECT_EQ(w().con().pending_keys(), 0u);
+  EXPECT_EQ(HeadField(1, "DECLADNI"), " 12345678Z");
+  EXPECT_EQ(Trim(HeadField(1, "DECLANOM")), "RUIZ GOMEZ ANA");
 }
 
 // No spouse; child 1 does not file, children 2 and 3 do: declarants 1, 4
