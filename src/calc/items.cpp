@@ -262,9 +262,12 @@ Status OpenTablesForReading(const std::string& data_dir, WorkAreas& areas) {
   if (st.ok()) {
     Table* t = areas.At(store::kAreaRenta);
     st = CheckRentaLayout(*t);
-    for (const auto& def : store::RentaIndexes()) {
-      if (st.ok()) st = t->OpenIndex(os::JoinPath(data_dir, def.file), def.expression);
-    }
+    // An index file that is missing (a directory the program never opened)
+    // or damaged is built from its key, as the start-up does.
+    std::vector<table::IndexSpec> specs;
+    for (const auto& def : store::RentaIndexes())
+      specs.push_back({os::JoinPath(data_dir, def.file), def.expression});
+    if (st.ok()) st = t->OpenIndexes(specs);
     if (st.ok()) st = t->SetOrder(store::kOrderFamilyDeclSection);
   }
   if (st.ok()) {
@@ -275,7 +278,7 @@ Status OpenTablesForReading(const std::string& data_dir, WorkAreas& areas) {
     Table* t = areas.At(store::kAreaLista);
     st = CheckListaLayout(*t);
     const store::IndexDef def = store::ListaIndex();
-    if (st.ok()) st = t->OpenIndex(os::JoinPath(data_dir, def.file), def.expression);
+    if (st.ok()) st = t->OpenIndexes({{os::JoinPath(data_dir, def.file), def.expression}});
   }
   if (!st.ok()) {
     areas.Close(store::kAreaRenta);

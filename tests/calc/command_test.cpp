@@ -186,18 +186,20 @@ TEST_F(CommandTest, ExitStatuses) {
   }
 }
 
-// Missing tables, a missing index and a damaged item: status 1.
+// Missing tables: status 1. A missing index is built from its key, as the
+// start-up builds it, and the return is computed.
 TEST_F(CommandTest, FailuresOfTheData) {
   testing::TempDir empty;
   Outcome r = Call(false, empty.path(), {"5", "1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("RENTA18"), std::string::npos) << r.err;
 
+  Outcome before = Call(false, dir_.path(), {"5", "1"});
   std::filesystem::remove(dir_.File("IMPRE18.NDX"));
   r = Call(false, dir_.path(), {"5", "1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("IMPRE18.NDX"), std::string::npos) << r.err;
-  EXPECT_FALSE(std::filesystem::exists(dir_.File("IMPRE18.NDX")));  // not built
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, before.out);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("IMPRE18.NDX")));
 }
 
 TEST_F(CommandTest, DamagedRecords) {
