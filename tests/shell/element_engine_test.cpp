@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "income/income_fixture.h"
@@ -96,6 +97,17 @@ class ElementEngineTest : public IncomeTest {
          "<Enter>", "-"});
   }
   std::vector<store::ItemRecord> Items() { return Group(1, "Z1", 3); }
+  // Runs the loop; *second is the screen at the second F10 (pressed before
+  // the keys `then`).
+  void RunElementLoopUntil(std::string& second, std::initializer_list<std::string> then) {
+    int presses = 0;
+    SetKey(w().sh(), kF10, [&](Shell&, console::Form&) {
+      (++presses == 1 ? snapshot_ : second) = w().con().Dump();
+    });
+    Keys({"<F10>"});
+    Keys(then);
+    RunElementLoop(w().sh(), st_, Routine, false);
+  }
   // The totals as a fresh pass over the table finds them.
   std::vector<Money> FreshTotals() {
     ElementState fresh;
@@ -298,6 +310,38 @@ TEST_F(ElementEngineTest, ElementListFivePerPage) {
   EXPECT_NE(snapshot_.find("  6 SEIS"), std::string::npos) << snapshot_;
   EXPECT_EQ(snapshot_.find("UNO"), std::string::npos);
   EXPECT_TRUE(w().sh().A_VENTANA.empty());
+}
+
+// A damaged amount in the file (the "*" fill of an overflow) is reported
+// at the element prompt; the element cannot be opened and nothing is
+// written.
+TEST_F(ElementEngineTest, ADamagedElementIsReportedAndNeverRewritten) {
+  Add("UNO", "1");
+  Add("DOS", "2");
+  auto items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  {
+    std::string bytes = FileBytes("RENTA18.DBF");
+    const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
+    const size_t reclen = static_cast<uint8_t>(bytes[10]) | static_cast<uint8_t>(bytes[11]) << 8;
+    size_t valor1 = 1;
+    for (int i = 0; i < store::kRentaValorBase; ++i) valor1 += store::Renta18Structure()[i].width;
+    // The second record of the table is element 2 (written in place, as
+    // another program would).
+    std::fstream f(dir_.File("RENTA18.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(header + reclen + valor1));
+    f << std::string(store::kValorWidth, '*');
+  }
+  const std::string damaged = FileBytes("RENTA18.DBF");
+  Open();
+  SnapshotOnF10();
+  std::string second;
+  Keys({"<F10>", "2", "<Enter>"});
+  RunElementLoopUntil(second, {"-"});
+  EXPECT_NE(snapshot_.find("HAY ELEMENTOS DA"), std::string::npos) << snapshot_;
+  EXPECT_NE(second.find("ELEMENTO DA"), std::string::npos) << second;
+  EXPECT_EQ(FileBytes("RENTA18.DBF"), damaged);
+  EXPECT_EQ(st_.A_SUM.at(1), Money::Units(1));  // the damaged amount counts as 0
 }
 
 // ---- Import of an activity from the export of another program ----------------
