@@ -166,7 +166,8 @@ bool F_PANTA(Shell& sh, std::string_view code) {
   F_CENTRA(sh, 3, 1, 78, " " + trimmed + " ");
   for (int i = 0; i < 17; ++i) {
     if (static_cast<size_t>(i) < lines.size()) {
-      Say(sh, 5 + i, 1, lines[i]);
+      // The work area is columns 1 to 78: the frame stays whole.
+      Say(sh, 5 + i, 1, std::string_view(lines[i]).substr(0, 78));
     } else {
       Blank(sh, 5 + i, 1, 5 + i, 78);  // past the end of the template: nothing left over
     }

@@ -137,6 +137,16 @@ std::unique_ptr<NcursesConsole> NcursesConsole::Open(Status* status) {
   nonl();
   keypad(stdscr, TRUE);
   set_escdelay(25);
+  // Home and End as some terminals (and terminal multiplexers) send them,
+  // whatever the terminal description says.
+  define_key("\033[1~", KEY_HOME);
+  define_key("\033[7~", KEY_HOME);
+  define_key("\033[H", KEY_HOME);
+  define_key("\033OH", KEY_HOME);
+  define_key("\033[4~", KEY_END);
+  define_key("\033[8~", KEY_END);
+  define_key("\033[F", KEY_END);
+  define_key("\033OF", KEY_END);
   scrollok(stdscr, FALSE);
   if (::has_colors()) {
     start_color();
