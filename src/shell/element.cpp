@@ -117,9 +117,11 @@ bool AskContinue(Shell& sh) {
 
 bool Save(Shell& sh, ElementState& st, int base, int n);
 
-void SaveFailed(ElementState& st, const Status& s) {
+// Nothing was written: the message waits for the next element prompt, and
+// the answer no longer counts as accepted, so the totals stay as they were.
+void SaveFailed(Shell& sh, ElementState& st) {
   st.message = u8" ¡ NO SE HA PODIDO GRABAR EL ELEMENTO !"_cp;
-  (void)s;
+  sh.s.MOPCION = "-";
 }
 
 }  // namespace
@@ -351,7 +353,7 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   bool fits = FitsValor(st.MVALOR);
   for (int i = 1; i <= n; ++i) fits = fits && FitsValor(st.A_ELEMENTO.at(i));
   if (!fits) {
-    SaveFailed(st, Status::InvalidArgument("amount too wide"));
+    SaveFailed(sh, st);
     return true;
   }
   Table* t = Items(sh);
@@ -359,7 +361,7 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   Status w;
   if (is_new) {
     if (!ADDREC(sh, 0)) {
-      SaveFailed(st, Status::IOError("append"));
+      SaveFailed(sh, st);
       return true;
     }
     w = t->PutNumber("RENTANUM", s.MNUMERO);
@@ -367,7 +369,7 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
     if (w.ok()) w = t->PutNumber("ELEMENTO", st.MNUEVOELE + 1);
   } else {
     if (!t->GoTo(st.MREGISELE).ok() || t->Eof() || !RECLOCK(sh, 0)) {
-      SaveFailed(st, Status::IOError("lock"));
+      SaveFailed(sh, st);
       return true;
     }
   }
@@ -386,7 +388,7 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
       t->Commit();
     }
     t->Unlock();
-    SaveFailed(st, w);
+    SaveFailed(sh, st);
     return true;
   }
   t->Unlock();
