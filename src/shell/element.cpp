@@ -101,16 +101,7 @@ bool AskContinue(Shell& sh) {
   Beep(sh);
   Say(sh, 21, 17, u8"¿ CONTINUAR ? [ ]  [-] Salir"_cp);
   std::string answer = " ";
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 21;
-  f.col = 32;
-  f.var = &answer;
-  f.picture = "#";
-  f.name = "MOPCION";
-  f.valid = [&sh, &answer](Form&) { return F_MENU(sh, answer, " -"); };
-  form.Add(std::move(f));
-  const bool ended = form.Read().end == ReadEnd::kInputEnded;
+  const bool ended = !ReadKeyField(sh, 21, 32, &answer, " -");
   ConfirmFromSettings(sh);
   return !ended && answer == " ";
 }

@@ -25,19 +25,9 @@ bool OneKeyPrompt(Shell& sh, const std::string& text, std::string_view keys) {
   sh.s.MOPCION = " ";
   Blank(sh, 23, 1, 23, 78);
   Say(sh, 23, 4, text + sh.s.MMENSAJE);
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 23;
-  f.col = 19;
-  f.var = &sh.s.MOPCION;
-  f.picture = "#";
-  f.name = "MOPCION";
-  std::string allowed(keys);
-  f.valid = [&sh, allowed](Form&) { return F_MENU(sh, sh.s.MOPCION, allowed); };
-  form.Add(std::move(f));
-  ReadResult r = form.Read();
+  const bool answered = ReadKeyField(sh, 23, 19, &sh.s.MOPCION, keys);
   ConfirmFromSettings(sh);
-  if (r.end == ReadEnd::kInputEnded) sh.s.MOPCION = "-";  // nobody left to answer: leave
+  if (!answered) sh.s.MOPCION = "-";  // nobody left to answer: leave
   return sh.s.MOPCION != "-";
 }
 
@@ -184,6 +174,21 @@ bool F_OPCION(Shell& sh, std::string_view keys) {
 
 bool F_CORRECTO(Shell& sh, std::string_view keys) {
   return OneKeyPrompt(sh, u8"¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios"_cp, keys);
+}
+
+bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
+                  std::string name, std::string picture) {
+  Form form(sh.con, sh.env);
+  Field f;
+  f.row = row;
+  f.col = col;
+  f.var = answer;
+  f.picture = std::move(picture);
+  f.name = std::move(name);
+  std::string keys(allowed);
+  f.valid = [&sh, answer, keys](Form&) { return F_MENU(sh, *answer, keys); };
+  form.Add(std::move(f));
+  return form.Read().end != ReadEnd::kInputEnded;
 }
 
 bool F_MENU(Shell& sh, std::string_view value, std::string_view allowed) {

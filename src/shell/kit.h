@@ -66,6 +66,11 @@ bool F_PANTA(Shell& sh, std::string_view code);
 bool F_OPCION(Shell& sh, std::string_view keys);
 // The same with "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios".
 bool F_CORRECTO(Shell& sh, std::string_view keys);
+// Reads a one-key (or, for a two-character variable, two-key) answer into
+// *answer at row, col: picture "#" (or `picture`), accepted only when
+// F_MENU finds it in `allowed`. False when no more keys can come.
+bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
+                  std::string name = "MOPCION", std::string picture = "#");
 // True when `value` equals one of the steps of `allowed` read in steps of
 // the length of `value`; otherwise a beep and false.
 bool F_MENU(Shell& sh, std::string_view value, std::string_view allowed);

@@ -205,15 +205,7 @@ void F_LOCA(Shell& sh) {
       Beep(sh);
       Say(sh, 21, 40, u8"¿ CONTINUAR ? [ ]  [-] Salir"_cp);
       std::string answer = " ";
-      Form form(sh.con, sh.env);
-      Field f;
-      f.row = 21;
-      f.col = 55;
-      f.var = &answer;
-      f.picture = "#";
-      f.valid = [&sh, &answer](Form&) { return F_MENU(sh, answer, " -"); };
-      form.Add(std::move(f));
-      if (form.Read().end == ReadEnd::kInputEnded || answer != " ") {
+      if (!ReadKeyField(sh, 21, 55, &answer, " -") || answer != " ") {
         stop = true;
         break;
       }
@@ -307,17 +299,7 @@ bool F_DECLARAN(Shell& sh, std::string_view section) {
     Blank(sh, 23, 1, 23, 78);
     Say(sh, 23, 4, u8"¿DECLARANTE?  [ ]  [.] Buscar /[-] Salir "_cp + s.MMENSAJE);
     s.MDECLAR = " ";
-    const std::string allowed = ".-" + s.MMENUVAL;
-    Form form(sh.con, sh.env);
-    Field f;
-    f.row = 23;
-    f.col = 19;
-    f.var = &s.MDECLAR;
-    f.picture = "#";
-    f.name = "MDECLAR";
-    f.valid = [&sh, allowed](Form&) { return F_MENU(sh, sh.s.MDECLAR, allowed); };
-    form.Add(std::move(f));
-    const bool ended = form.Read().end == ReadEnd::kInputEnded;
+    const bool ended = !ReadKeyField(sh, 23, 19, &s.MDECLAR, ".-" + s.MMENUVAL, "MDECLAR");
     if (table_open) {
       F_CIERCUAD(sh);
       table_open = false;
