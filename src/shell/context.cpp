@@ -65,6 +65,7 @@ constexpr SettingRow kSettings[] = {
     {"MMEMLENGU", C, &Settings::MMEMLENGU},
     {"MMEMIMPWIN", C, &Settings::MMEMIMPWIN},
     {"MMEMDIRWIN", C, &Settings::MMEMDIRWIN},
+    {"MMEMPUERTO", C, &Settings::MMEMPUERTO},
     {"MMEMHACI", C, &Settings::MMEMHACI},
     {"MMEMDIRANT", C, &Settings::MMEMDIRANT},
     {"MMEMABANDO", C, &Settings::MMEMABANDO},
