@@ -1425,4 +1425,47 @@ Status NtxIndex::Build(const std::string& path, const NtxSpec& spec,
   return Open(path, out);
 }
 
+Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
+  Impl& im = *impl_;
+  const std::string tmp = im.path + "." + std::to_string(::getpid()) + ".rebuild~";
+  Status s = Build(tmp, im.spec, std::move(entries), nullptr);
+  if (!s.ok()) return s;
+  std::string bytes;
+  s = os::ReadWholeFile(tmp, &bytes);
+  os::RemoveFile(tmp);
+  if (!s.ok()) return s;
+  if (bytes.size() < kPageSize) return Status::IOError(im.path + ": rebuilt index too short");
+  s = im.Acquire(/*write=*/true);
+  bool locked = s.ok();
+  if (s.IsCorruption()) {
+    // A damaged index is what a rebuild is for: take the lock without
+    // trusting the header, and continue its version counter when it can be
+    // read.
+    s = im.file.Lock(kIndexLockByte, 1, os::File::LockKind::kExclusive);
+    if (!s.ok()) return s;
+    locked = true;
+    uint8_t old[4] = {0, 0, 0, 0};
+    size_t got = 0;
+    im.file.ReadSome(0, old, sizeof old, &got);
+    im.version = got == sizeof old ? Get16(old + kHdrVersion) : 0;
+  }
+  if (!locked) return s;
+  // Everything but the live header first, then the new length, then the
+  // live header with the next version: a reader waits for the lock and then
+  // sees the new version.
+  s = im.file.WriteAt(kLiveHeaderSize, bytes.data() + kLiveHeaderSize,
+                      bytes.size() - kLiveHeaderSize);
+  if (s.ok()) s = im.file.Truncate(bytes.size());
+  if (s.ok()) {
+    uint8_t live[kLiveHeaderSize];
+    std::memcpy(live, bytes.data(), kLiveHeaderSize);
+    Put16(live + kHdrVersion, static_cast<uint16_t>(im.version + 1));
+    s = im.file.WriteAt(0, live, sizeof live);
+  }
+  im.DropCache();
+  im.header_known = false;
+  im.Release();
+  return s;
+}
+
 }  // namespace declarix::table

@@ -68,6 +68,13 @@ class NtxIndex {
   static Status Build(const std::string& path, const NtxSpec& spec,
                       std::vector<IndexEntry> entries, std::unique_ptr<NtxIndex>* out);
 
+  // Rebuilds this index in place from `entries` (same key): the compact tree
+  // is written into the file itself under the exclusive index lock and the
+  // version counter is bumped, so other workstations that have the file open
+  // drop their cached pages and read the new tree. (Build replaces the file
+  // by a rename, which workstations holding the old file would never see.)
+  Status Rebuild(std::vector<IndexEntry> entries);
+
   const std::string& path() const;
   const NtxSpec& spec() const;
   int key_length() const { return spec().key_length; }

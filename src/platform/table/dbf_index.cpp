@@ -155,12 +155,10 @@ Status Table::Reindex() {
     std::vector<IndexEntry> entries;
     s = BuildEntries(oi.key, &entries);
     if (!s.ok()) return s;
-    NtxSpec spec{oi.key.text(), oi.key.length(), oi.key.decimals()};
-    std::string path = oi.index->path();
-    std::unique_ptr<NtxIndex> ix;
-    s = NtxIndex::Build(path, spec, std::move(entries), &ix);
+    // In place, so that other workstations with the file open see the new
+    // tree.
+    s = oi.index->Rebuild(std::move(entries));
     if (!s.ok()) return s;
-    oi.index = std::move(ix);
   }
   return Status::OK();
 }
