@@ -1,0 +1,138 @@
+#include "forms/field_writer.h"
+
+#include <cstdio>
+
+#include "platform/os/cp850.h"
+
+namespace declarix::forms {
+
+namespace {
+
+constexpr int kAmountWidth = 13;
+
+// Code page 850 bytes of the letters the filters keep, and their
+// Windows-1252 bytes.
+constexpr unsigned char kCp850EnyeUpper = 165, kCp850EnyeLower = 164;
+constexpr unsigned char kCp850CedillaUpper = 128, kCp850CedillaLower = 135;
+constexpr unsigned char kCp850Acute = 239;
+constexpr char kWinEnye = static_cast<char>(209);
+constexpr char kWinCedilla = static_cast<char>(199);
+constexpr char kWinAcute = static_cast<char>(180);
+
+std::string_view Trim(std::string_view t) {
+  size_t b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = t.find_last_not_of(' ');
+  return t.substr(b, e - b + 1);
+}
+
+std::string Filter(std::string_view cp850, bool letters) {
+  const std::string upper = cp850::ToUpper(Trim(cp850));
+  std::string out;
+  out.reserve(upper.size());
+  for (char ch : upper) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    char r = ' ';
+    if (c >= 'A' && c <= 'Z') {
+      r = ch;
+    } else if ((c >= '0' && c <= '9') || c == ':' || c == ';') {
+      r = letters ? ' ' : ch;
+    } else if (c == ' ' || c == '\'' || c == ',' || c == '-') {
+      r = ch;
+    } else if (c == '&' || c == '.' || c == '_') {
+      r = letters ? ' ' : ch;
+    } else if (c == kCp850EnyeUpper || c == kCp850EnyeLower) {
+      r = kWinEnye;
+    } else if (c == kCp850CedillaUpper || c == kCp850CedillaLower) {
+      r = kWinCedilla;
+    } else if (c == kCp850Acute) {
+      r = letters ? kWinAcute : ' ';
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+// Digits of |v| zero-padded to `width`, "N" first when negative; false when
+// they do not fit.
+bool ZeroPadded(int64_t v, int width, std::string* out) {
+  const bool negative = v < 0;
+  const uint64_t mag = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  const int digits_room = negative ? width - 1 : width;
+  char buf[32];
+  const int n = std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(mag));
+  if (digits_room < 1 || n > digits_room) return false;
+  out->assign(negative ? "N" : "");
+  out->append(static_cast<size_t>(digits_room - n), '0');
+  out->append(buf, static_cast<size_t>(n));
+  return true;
+}
+
+void PutNumber(SubmissionLine& line, int64_t v, int width) {
+  std::string box;
+  if (!ZeroPadded(v, width, &box)) {
+    line.MarkOverflow();
+    box.assign(static_cast<size_t>(width), '*');
+  }
+  line.Raw(box);
+}
+
+}  // namespace
+
+std::string F_ALFANUM(std::string_view cp850) { return Filter(cp850, false); }
+std::string F_ALFABET(std::string_view cp850) { return Filter(cp850, true); }
+
+bool F_IMPR(SubmissionLine& line, Money amount) {
+  PutNumber(line, amount.cents(), kAmountWidth);
+  return true;
+}
+
+bool F_IMPR(SubmissionLine& line, Money value, int width, bool include) {
+  if (!include) return true;
+  if (width == kAmountWidth) return F_IMPR(line, value);
+  PutNumber(line, DivRoundHalfAway(value.cents(), 100), width);
+  return true;
+}
+
+bool F_IMPR(SubmissionLine& line, int64_t number, int width, bool include) {
+  if (!include) return true;
+  if (width == kAmountWidth) return F_IMPR(line, Money::Units(number));
+  PutNumber(line, number, width);
+  return true;
+}
+
+bool F_IMPR(SubmissionLine& line, std::string_view text, int width, bool include, bool letters) {
+  if (!include) return true;
+  std::string box = letters ? F_ALFABET(text) : F_ALFANUM(text);
+  box.resize(static_cast<size_t>(width), ' ');
+  line.Raw(box);
+  return true;
+}
+
+bool F_IMPR(SubmissionLine& line, std::string_view text) {
+  return F_IMPR(line, text, static_cast<int>(text.size()));
+}
+
+bool F_IMPR(SubmissionLine& line, Date date, bool include) {
+  if (!include) return true;
+  if (date.empty()) {
+    line.Blanks(8);
+    return true;
+  }
+  int y = 0, m = 0, d = 0;
+  date.ToYmd(&y, &m, &d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d%02d%04d", d, m, y);
+  line.Raw(std::string_view(buf, 8));
+  return true;
+}
+
+std::string F_PERCE(int n, std::string_view menuvis, std::string_view mode) {
+  if (n > 1 && menuvis.find('2') == std::string_view::npos) ++n;
+  if (mode == "6" || mode == "7") return std::string(1, static_cast<char>('0' + (n + 1) % 10));
+  if (n == 1) return "DECLAR.";
+  if (n == 2) return "CONYUG.";
+  return "HIJO " + std::to_string(n - 2);
+}
+
+}  // namespace declarix::forms
