@@ -65,6 +65,7 @@ class SettingsFileTest : public testing::Test {
     m.MMEM2BLO1 = "w";
     m.MMEM1PAT1 = "v";
     m.MMEMIMPOR = "+";
+    m.MMEMPUERTO = "/dev/usb/lp0";
     return m;
   }
   // Settings compared through their file form (every member is in it).
@@ -86,7 +87,7 @@ TEST_F(SettingsFileTest, EverySettingRoundTrips) {
   ASSERT_TRUE(SaveSettings(s_).ok());
   std::vector<MemVar> vars;
   ASSERT_TRUE(os::LoadMem(path_, &vars).ok());
-  EXPECT_EQ(vars.size(), 37u);  // every MMEM setting, each once
+  EXPECT_EQ(vars.size(), 38u);  // every MMEM setting, each once
   Session fresh;
   fresh.data_dir = s_.data_dir;
   Status st = LoadSettings(fresh);
