@@ -78,46 +78,53 @@ int ArchiveNumber(std::string_view r) {
   return n;
 }
 
+bool AskFamilyNumber(Shell& sh) {
+  Session& s = sh.s;
+  sh.env.confirm = false;
+  BindNumberKeys(sh, true);
+  Beep(sh);
+  Blank(sh, 23, 1, 23, 78);
+  Say(sh, 23, 4, u8"¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp + s.MMENSAJE);
+  int number = s.MNUMERO;
+  Form form(sh.con, sh.env);
+  Field f;
+  f.row = 23;
+  f.col = 17;
+  f.var = &number;
+  f.picture = "999";
+  f.name = "MNUMERO";
+  f.valid = [&number](Form&) { return number > 0 && number < 999; };
+  form.Add(std::move(f));
+  console::ReadResult rr = form.Read();
+  BindNumberKeys(sh, false);
+  ConfirmFromSettings(sh);
+  if (rr.end == ReadEnd::kInputEnded) {  // nobody left to answer: leave as it is
+    s.MNUMERO = 0;
+    return false;
+  }
+  if (search_window_open) {
+    F_CIERCUAD(sh);
+    search_window_open = false;
+  }
+  Blank(sh, 23, 1, 23, 78);
+  if (number == -1) {
+    Blank(sh, 1, 1, 1, 78);
+    s.MNUMERO = 0;
+    s.MMENSAJE = "";
+    return false;
+  }
+  s.MNUMERO = number;
+  return true;
+}
+
 std::string F_RENTA(Shell& sh) {
   Session& s = sh.s;
   table::WorkAreas& areas = *s.areas;
   s.MNOMBRE = std::string(35, ' ');
   const bool offers_new = BeginsWith(s.MMENSAJE, "(+)");
   for (;;) {
-    sh.env.confirm = false;
-    BindNumberKeys(sh, true);
-    Beep(sh);
-    Blank(sh, 23, 1, 23, 78);
-    Say(sh, 23, 4, u8"¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp + s.MMENSAJE);
-    int number = s.MNUMERO;
-    Form form(sh.con, sh.env);
-    Field f;
-    f.row = 23;
-    f.col = 17;
-    f.var = &number;
-    f.picture = "999";
-    f.name = "MNUMERO";
-    f.valid = [&number](Form&) { return number > 0 && number < 999; };
-    form.Add(std::move(f));
-    console::ReadResult rr = form.Read();
-    BindNumberKeys(sh, false);
-    ConfirmFromSettings(sh);
-    if (rr.end == ReadEnd::kInputEnded) {  // nobody left to answer: leave as it is
-      s.MNUMERO = 0;
-      return "-";
-    }
-    if (search_window_open) {
-      F_CIERCUAD(sh);
-      search_window_open = false;
-    }
-    Blank(sh, 23, 1, 23, 78);
-    s.MNUMERO = number;
-    if (number == -1) {
-      Blank(sh, 1, 1, 1, 78);
-      s.MNUMERO = 0;
-      s.MMENSAJE = "";
-      return "-";
-    }
+    if (!AskFamilyNumber(sh)) return "-";
+    const int number = s.MNUMERO;
     if (number == 0) {
       F_LOCA(sh);
       s.MMENSAJE = offers_new ? "(+) Alta " : "ELIJA DECLARACION";

@@ -16,6 +16,10 @@ namespace declarix::shell {
 // MCOMUNIDAD, MCONYUCOM, MPERITRA, MMENUDECLA set) and the result is
 // MOPCION unchanged. Work area 5 must be selected.
 std::string F_RENTA(Shell& sh);
+// The family-number prompt of F_RENTA on row 23 ("+", "-", "." as hot keys):
+// MNUMERO gets the number, 999 for "+", 0 for "."; false for "-" (row 1
+// blanked, MNUMERO 0, MMENSAJE "") or when no more keys can come.
+bool AskFamilyNumber(Shell& sh);
 // The search of declarants by the first letters of their name; the window
 // stays open until the caller's next window close.
 void F_LOCA(Shell& sh);

@@ -1,0 +1,145 @@
+#include "office/maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/table/reclock.h"
+#include "shell/red.h"
+#include "shell/shell_fixture.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::office {
+namespace {
+
+using console::key::kEnter;
+using table::Table;
+using testing::InstallDelivered;
+using testing::TempDir;
+using testing::Workstation;
+
+class MaintenanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDelivered(dir_.path());
+    w_ = Start();
+    for (auto [family, mark] : {std::pair{1, "R "}, std::pair{2, "I "}, std::pair{3, "  "}}) {
+      AddPerson(family, 0, mark);
+      AddPerson(family, 1, "  ");
+      AddItem(family, 1, "A ");
+      AddItem(family, 1, "C1");
+    }
+    w_->areas().UnlockAll();
+  }
+  std::unique_ptr<Workstation> Start() {
+    auto w = std::make_unique<Workstation>(dir_.path());
+    w->Type("-");
+    w->con().Press(kEnter);
+    EXPECT_TRUE(shell::RedStartUp(w->sh()));
+    return w;
+  }
+  void AddPerson(int family, int decl, const char* mark) {
+    table::WorkAreas& a = w_->areas();
+    a.Select(store::kAreaLista);
+    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", family).ok());
+    ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
+    ASSERT_TRUE(a.Current()->PutString("CARACTER", mark).ok());
+    ASSERT_TRUE(a.Current()->Commit().ok());
+  }
+  void AddItem(int family, int decl, const char* section) {
+    table::WorkAreas& a = w_->areas();
+    a.Select(store::kAreaRenta);
+    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", family).ok());
+    ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
+    ASSERT_TRUE(a.Current()->PutString("APARTADO", section).ok());
+    ASSERT_TRUE(a.Current()->Commit().ok());
+    a.Select(store::kAreaLista);
+  }
+  std::string Mark(Workstation& w, int family) {
+    EXPECT_TRUE(store::SeekFamily(w.areas(), family));
+    std::string v;
+    w.areas().At(store::kAreaLista)->GetString("CARACTER", &v);
+    return v;
+  }
+  int Items(Workstation& w, int family) {
+    int n = 0;
+    store::ForEachWithPrefix(*w.areas().At(store::kAreaRenta), store::FamilyKey(family),
+                             [&](Table&) { ++n; return true; });
+    return n;
+  }
+  TempDir dir_;
+  std::unique_ptr<Workstation> w_;
+};
+
+TEST_F(MaintenanceTest, RestoringIndexesClearsEveryReservation) {
+  w_->s().MOPCION = "1";
+  w_->Type("+");
+  ENTRAMAN(w_->sh());
+  EXPECT_TRUE(w_->Shows("5.1.- RESTAURAR INDICES"));
+  for (int f : {1, 2, 3}) EXPECT_EQ(Mark(*w_, f), "  ") << f;
+  EXPECT_EQ(Items(*w_, 2), 2);
+  EXPECT_EQ(w_->areas().CurrentArea(), store::kAreaLista);
+  // Nothing is locked afterwards: another workstation can lock a table.
+  auto other = Start();
+  EXPECT_TRUE(table::LockMaintenanceTables(other->areas()));
+}
+
+TEST_F(MaintenanceTest, AnswerMinusRebuildsNothing) {
+  w_->s().MOPCION = "1";
+  w_->Type("-");
+  ENTRAMAN(w_->sh());
+  EXPECT_EQ(Mark(*w_, 1), "R ");
+}
+
+TEST_F(MaintenanceTest, AnotherWorkstationHoldingATableStopsMaintenance) {
+  auto other = Start();
+  other->areas().Select(store::kAreaRenta);
+  ASSERT_TRUE(other->areas().Current()->LockTable().ok());
+  w_->s().MOPCION = "1";
+  w_->con().Press(kEnter);  // the key after the message
+  ENTRAMAN(w_->sh());
+  EXPECT_EQ(w_->At(23, 4, 46), "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ");
+  EXPECT_EQ(Mark(*w_, 1), "R ");
+  w_->s().MOPCION = "3";
+  w_->con().Press(kEnter);
+  ENTRAMAN(w_->sh());
+  EXPECT_EQ(Items(*w_, 3), 2);
+}
+
+TEST_F(MaintenanceTest, DeletingAFamilyKeepsItsNumberTaken) {
+  w_->s().MOPCION = "3";
+  w_->Type("7");  // not in the register
+  w_->con().Press(kEnter);
+  w_->Type("3");
+  w_->con().Press(kEnter);
+  w_->Type("+");
+  ENTRAMAN(w_->sh());
+  EXPECT_FALSE(store::SeekFamily(w_->areas(), 3));
+  EXPECT_EQ(Items(*w_, 3), 0);
+  EXPECT_EQ(Items(*w_, 2), 2);
+  EXPECT_TRUE(store::SeekFamily(w_->areas(), 2));
+  // The records stay in the files, deleted: the number remains taken.
+  w_->areas().SetDeletedVisible(true);
+  EXPECT_TRUE(store::SeekFamily(w_->areas(), 3));
+  EXPECT_TRUE(w_->areas().At(store::kAreaLista)->Deleted());
+  w_->areas().SetDeletedVisible(false);
+}
+
+TEST_F(MaintenanceTest, DeletingAsksAgainForAnArchivedFamily) {
+  table::WorkAreas& a = w_->areas();
+  ASSERT_TRUE(store::SeekFamily(a, 2));
+  ASSERT_TRUE(table::RECLOCK(a, 0));
+  ASSERT_TRUE(a.Current()->PutString("RENIMPRES", " 4").ok());
+  ASSERT_TRUE(a.Current()->Commit().ok());
+  a.UnlockAll();
+  w_->s().MOPCION = "3";
+  w_->Type("2");
+  w_->con().Press(kEnter);
+  ENTRAMAN(w_->sh());  // the script ends at the next family prompt
+  EXPECT_TRUE(w_->Shows("Está en el disquete con A:RENTA_4.DBF")) << w_->con().Dump();
+  EXPECT_TRUE(store::SeekFamily(a, 2));
+}
+
+}  // namespace
+}  // namespace declarix::office
