@@ -1,0 +1,77 @@
+// The form pages of the income return as records of the submission file.
+//
+// Each page routine writes its page's boxes, in the order of the agency's
+// record design, with F_IMPR into the line being written, for one sheet
+// (MPAGACTU). A routine whose sections need more sheets raises MPAGCOMP on
+// its first call; the file writer then calls it again for each further
+// sheet. The routines read the return being written (FormReturn): the
+// liquidation vector left by the computation, the family's items with all
+// their amounts, and the family's LISTA18 records.
+//
+// Shared rules: a box without data is still written (amounts thirteen "0",
+// codes "0" or blank, texts blanks); totals go on sheet 1 only (0 on
+// further sheets); percentages are whole hundredths (50.00 % -> 05000).
+#pragma once
+
+#include <string>
+
+#include "base/money.h"
+#include "calc/items.h"
+#include "forms/family_records.h"
+#include "forms/field_writer.h"
+#include "store/session.h"
+
+namespace declarix::forms {
+
+// The return being written.
+struct FormReturn {
+  const Session& s;                 // A_LIQUI, A_PAGINA, MCOMUNIDAD of the return
+  const calc::FamilyData& family;   // items read with all their amounts
+  const FamilyRecords& records;
+  int declarant = 0;                // MDECLAR: 1 to 8, or 0 for the joint return
+  std::string menudecla;            // MMENUDECLA: the family's declarant keys
+  std::string menuvis;              // MMENUVIS: the return's declarants
+  std::string mode = "6";           // MOPCION: "6" submission file
+  bool suspende = false;            // MSUSPENDE: the family's SUSPENDE is "+" (spouses)
+
+  bool Joint() const { return declarant == 0; }
+  // The return's record: the declarant's, or the head record for the joint
+  // return.
+  const ListaRecord& ReturnRecord() const;
+  Money Slot(int n) const { return s.A_LIQUI[static_cast<size_t>(n)]; }
+};
+
+// The page being written.
+struct PageState {
+  SubmissionLine& line;
+  int MPAGACTU = 1;     // the sheet being written
+  int MPAGCOMP = 1;     // the sheets the page needs
+  std::string MPAGINA;  // page 1: "1B" while record 02 is open, "1C" once 03 is
+};
+
+using PageRoutine = void (*)(const FormReturn&, PageState&);
+
+// The result of the return as page D and page 1 read it.
+struct ReturnResult {
+  Money R;              // slot 220, or with the spouse's suspended result
+  bool suspended = false;  // R was computed with the suspension mark
+  Money P;              // CUOTA of the return's record when slot 143 is not 0, else R
+  std::string account;  // the 22 characters of the declarant's "BA" item ("" without)
+  char fraccionar = ' ';  // FRACCIONAR of the return's record
+};
+ReturnResult ResultOf(const FormReturn& r);
+
+// Page 1: records 01, 02 and, with a complementary-return code, 03.
+void IMPR1(const FormReturn& r, PageState& p);
+void IMPR1B(const FormReturn& r, PageState& p);
+void IMPR1C(const FormReturn& r, PageState& p, char code);
+// Page 2: record 04, one declarant per sheet.
+void IMPR2(const FormReturn& r, PageState& p);
+// Page D: the payment or refund document (796 characters of boxes).
+void IMPRD(const FormReturn& r, PageState& p);
+
+// The routine of a form page (1 to 24; 25 is page D), or nullptr while the
+// page is not built: the file then carries the pages that exist.
+PageRoutine PageRoutineOf(int page);
+
+}  // namespace declarix::forms
