@@ -201,12 +201,167 @@ void DeleteFamily(Shell& sh) {
   FlushIfAsked(sh);
 }
 
+namespace {
+
+// The configuration form: labels at column 11, fields at column 32.
+struct ConfigValues {
+  Date fecha;
+  std::string impwin, dirwin, impre, sound, confir, factur, refer, solo1, copia, lengu;
+  int mlong = 66, cursor = 1;
+};
+
+void ConfigLabels(Shell& sh) {
+  Lines(sh, 11,
+        {{6, u8"Fecha de Trabajo   : "},
+         {7, u8"Impresión de Listados"},
+         {8, u8"en programa Windows:    ([+] Sí /[-] Impresión en LPT1)"},
+         {9, u8"Ruta\\programa Wind.:"},
+         {10, u8"Comprobar el Estado"},
+         {11, u8"de Impresora LPT1  :    (+/-) En Visualiz./Listados LPT1"},
+         {12, u8"Tamaño de Página   :    (72/66) En Visualiz./Listados LPT1"},
+         {13, u8"Avisos Sonoros     :    (+/-)"},
+         {14, u8"Confirmar Entradas :    (+/-)"},
+         {15, u8"Tipo de Cursor     :    (1='_'/2='▄'/3='█'/4='▀')"},
+         {16, u8"Facturar al Acabar :    (+/-)"},
+         {17, u8"PDF nombre Fichero :    (+/-) Imprime en 1ª página"},
+         {18, u8"PDF Impresión única:    (+/-) Una declaración cada vez 2.7 y 3.5"},
+         {19, u8"PDF Imprimir copia :    (+/-) Copia en impresión directa 1.8"},
+         {20, u8"PDF lengua autonóm.:    (E)spañol-Castellano /(C)atalán"}});
+  Say(sh, 21, 35, u8"(G)allego /(V)alenciano"_cp);
+}
+
+// Adds the fields; `read` false only shows them.
+bool ConfigForm(Shell& sh, ConfigValues& v, bool read) {
+  console::Form form(sh.con, sh.env);
+  auto flag = [&](int row, std::string* var, const char* name, std::string allowed,
+                  const char* picture = "#") {
+    console::Field f;
+    f.row = row;
+    f.col = 32;
+    f.var = var;
+    f.picture = picture;
+    f.name = name;
+    f.valid = [&sh, var, allowed](console::Form&) { return shell::F_MENU(sh, *var, allowed); };
+    form.Add(std::move(f));
+  };
+  {
+    console::Field f;
+    f.row = 6;
+    f.col = 32;
+    f.var = &v.fecha;
+    f.name = "MFECHA";
+    form.Add(std::move(f));
+  }
+  flag(8, &v.impwin, "MMEMIMPWIN", "+-");
+  {
+    console::Field f;
+    f.row = 9;
+    f.col = 32;
+    f.var = &v.dirwin;
+    f.picture = "@!";
+    f.name = "MMEMDIRWIN";
+    f.width = static_cast<int>(v.dirwin.size());
+    form.Add(std::move(f));
+  }
+  flag(11, &v.impre, "MMEMIMPRE", "+-");
+  {
+    console::Field f;
+    f.row = 12;
+    f.col = 32;
+    f.var = &v.mlong;
+    f.picture = "99";
+    f.name = "MLONG";
+    f.valid = [&v](console::Form&) { return v.mlong == 72 || v.mlong == 66; };
+    form.Add(std::move(f));
+  }
+  flag(13, &v.sound, "MAVISO", "+-");
+  flag(14, &v.confir, "MMEMCONFIR", "+-");
+  {
+    console::Field f;
+    f.row = 15;
+    f.col = 32;
+    f.var = &v.cursor;
+    f.picture = "9";
+    f.name = "MCURSOR";
+    f.valid = [&v](console::Form&) { return v.cursor >= 1 && v.cursor <= 4; };
+    form.Add(std::move(f));
+  }
+  flag(16, &v.factur, "MMEMFACTUR", "+-");
+  flag(17, &v.refer, "MMEMREFER", "+-");
+  flag(18, &v.solo1, "MMEMSOLO1", "+-");
+  flag(19, &v.copia, "MMEMCOPIA", "+-");
+  flag(20, &v.lengu, "MMEMLENGU", "ECGV", "!");
+  if (!read) return true;
+  return form.Read().updated;
+}
+
+}  // namespace
+
 void Configuration(Shell& sh) {
-  // The settings screen comes with its own issue; until then the option
-  // says so and changes nothing.
-  Beep(sh);
-  Message(sh, u8"¡ CONFIGURACION: AUN NO DISPONIBLE !  Pulse una tecla"_cp);
-  sh.con.GetKey();
+  Session& s = sh.s;
+  Settings& m = s.mem;
+  ConfigValues v;
+  v.fecha = s.MFECHA;
+  v.impwin = m.MMEMIMPWIN;
+  v.dirwin = m.MMEMDIRWIN;
+  v.dirwin.resize(39, ' ');
+  v.impre = m.MMEMIMPRE;
+  v.sound = m.MMEMAVISO.value_or("") == "\a" ? "+" : "-";
+  v.confir = m.MMEMCONFIR.value_or("-");
+  v.factur = m.MMEMFACTUR;
+  v.refer = m.MMEMREFER;
+  v.solo1 = m.MMEMSOLO1;
+  v.copia = m.MMEMCOPIA;
+  v.lengu = m.MMEMLENGU;
+  v.mlong = s.MLONG;
+  v.cursor = s.MCURSOR;
+  for (;;) {
+    sh.con.Restore(sh.MPANTAMENU);
+    shell::F_CENTRA(sh, 3, 1, 78, " 5.4.- CONFIGURACIONES ");
+    ConfigLabels(sh);
+    ConfigForm(sh, v, false);
+    sh.env.confirm = false;
+    Beep(sh);
+    Message(sh, u8"¿ CORRECTO ?  [ ]  [+] Revisar"_cp);
+    std::string answer = " ";
+    const bool answered = shell::ReadKeyField(sh, 23, 19, &answer, " +");
+    shell::ConfirmFromSettings(sh);
+    if (!answered) return;  // nobody left to answer: nothing saved
+    if (answer != "+") break;
+    Blank(sh, 23, 1, 23, 78);
+    if (!ConfigForm(sh, v, true)) continue;
+    // Applied at once, so that the screen shows the new settings.
+    s.MFECHA = v.fecha;
+    m.MMEMIMPWIN = v.impwin;
+    m.MMEMDIRWIN = v.dirwin;
+    m.MMEMIMPRE = v.impre;
+    s.MLONG = v.mlong;
+    m.MMEMPAGINA = v.mlong;
+    m.MMEMAVISO = v.sound == "+" ? "\a" : "";
+    m.MMEMCONFIR = v.confir;
+    s.MCURSOR = v.cursor;
+    m.MMEMFACTUR = v.factur;
+    m.MMEMREFER = v.refer;
+    m.MMEMSOLO1 = v.solo1;
+    m.MMEMCOPIA = v.copia;
+    m.MMEMLENGU = v.lengu;
+    shell::ConfirmFromSettings(sh);
+    sh.con.SetCursorShape(static_cast<console::CursorShape>(s.MCURSOR));
+    shell::SelectColorScheme(sh);
+    shell::DrawMenuBackground(sh);
+  }
+  m.MMEMCURSOR = s.MCURSOR;
+  Status st = shell::SaveSettings(s);
+  if (!st.ok()) Failed(sh, st);
+  // RENSOLO1.POS exists exactly while MMEMSOLO1 is "+" (a copy of .NEG).
+  const std::string pos = os::JoinPath(s.data_dir, "RENSOLO1.POS");
+  const std::string neg = os::JoinPath(s.data_dir, "RENSOLO1.NEG");
+  if (m.MMEMSOLO1 == "+" && !os::FileExists(pos)) {
+    st = os::FileExists(neg) ? os::CopyFile(neg, pos) : os::WriteWholeFile(pos, "");
+    if (!st.ok()) Failed(sh, st);
+  } else if (m.MMEMSOLO1 == "-" && os::FileExists(pos)) {
+    os::RemoveFile(pos);
+  }
 }
 
 void ENTRAMAN(Shell& sh) {

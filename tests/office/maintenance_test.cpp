@@ -143,3 +143,39 @@ TEST_F(MaintenanceTest, DeletingAsksAgainForAnArchivedFamily) {
 
 }  // namespace
 }  // namespace declarix::office
+
+#include "platform/os/file.h"
+#include "shell/context.h"
+
+namespace declarix::office {
+namespace {
+
+TEST_F(MaintenanceTest, ConfigurationIsSavedAndTheSoloMarkerFollowsIt) {
+  w_->s().MOPCION = "4";
+  w_->Type("+");  // revise
+  // Date, Windows printing, path: unchanged; then printer check "-", page
+  // 72, sound "-", confirm "+", cursor 3, invoice "+", file name "+", one
+  // at a time "+", copy "-", language "C" (full fields move on by
+  // themselves).
+  w_->con().Press({kEnter, kEnter, kEnter});
+  w_->Type("-72-+3+++-C");
+  w_->Type(" ");  // accept at the next "¿ CORRECTO ?"
+  ENTRAMAN(w_->sh());
+  const Settings& m = w_->s().mem;
+  EXPECT_EQ(m.MMEMIMPRE, "-");
+  EXPECT_EQ(w_->s().MLONG, 72);
+  EXPECT_EQ(m.MMEMAVISO.value_or("?"), "");
+  EXPECT_EQ(m.MMEMCONFIR.value_or("?"), "+");
+  EXPECT_EQ(m.MMEMCURSOR.value_or(0), 3);
+  EXPECT_EQ(m.MMEMFACTUR, "+");
+  EXPECT_EQ(m.MMEMSOLO1, "+");
+  EXPECT_EQ(m.MMEMLENGU, "C");
+  EXPECT_TRUE(os::FileExists(dir_.File("RENSOLO1.POS")));
+  Settings loaded;
+  ASSERT_TRUE(shell::LoadSettings(dir_.File("RENMEMOR.MEM"), &loaded).ok());
+  EXPECT_EQ(loaded.MMEMPAGINA.value_or(0), 72);
+  EXPECT_EQ(loaded.MMEMCONFIR.value_or("?"), "+");
+}
+
+}  // namespace
+}  // namespace declarix::office
