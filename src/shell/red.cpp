@@ -1,6 +1,7 @@
 #include "shell/red.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
@@ -374,7 +375,14 @@ bool RedStartUp(Shell& sh) {
   // 7. Tables, missing indexes built.
   st = store::OpenPermanentTables(s.data_dir, *s.areas);
   if (!st.ok()) return Fatal(sh, st);
-  // 8-9. Shared variables (the session starts with them) and the import flag.
+  // 8-9. Shared variables (the session starts with them; the working date is
+  // today) and the import flag.
+  {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    s.MFECHA = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  }
   s.mem.MMEMIMPOR = ImportFilesPresent(s.data_dir) ? "+" : "-";
   // 10. Wait for a key; Ins edits the distributor line.
   Beep(sh);
