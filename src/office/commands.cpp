@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "calc/calc_command.h"
+#include "office/finish_command.h"
 #include "platform/os/file.h"
 #include "store/delivered.h"
 
@@ -32,6 +33,9 @@ const char kUsage[] =
     "                           calcula la renta del declarante (0: conjunta) y la\n"
     "                           escribe en JSON (sólo lectura, sin reservar la familia)\n"
     "  calc-wealth FAMILIA DECL calcula el patrimonio del declarante (JSON)\n"
+    "  finish FAMILIA --filing I|S|C [--split +|-] [--compensate +|-] [--wealth +|-]\n"
+    "                           acaba las declaraciones de la familia (reservandola)\n"
+    "                           y escribe el resumen en JSON\n"
     "  --help                   esta ayuda\n"
     "\n"
     "Variable DECLARIX_ROOT: carpeta que hace de raíz de la unidad (\\AEAT, \\RENTA17);\n"
@@ -109,6 +113,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   std::vector<std::string> words(rest.begin() + 1, rest.end());
   if (cmd == "calc") return calc::CalcCommand(data, words, stdout, stderr);
   if (cmd == "calc-wealth") return calc::CalcWealthCommand(data, words, stdout, stderr);
+  if (cmd == "finish") return FinishCommand(data, words, stdout, stderr);
   if (cmd == "install") {
     if (rest.size() != 2) return Usage();
     return Install(rest[1]);

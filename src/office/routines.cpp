@@ -2,6 +2,7 @@
 
 #include "cover/cover.h"
 #include "income/entraren.h"
+#include "office/finish.h"
 #include "office/maintenance.h"
 #include "shell/select.h"
 
@@ -12,6 +13,7 @@ shell::EntryRoutines Routines() {
   r.F_RENTA = shell::F_RENTA;
   r.ENTRACAR = cover::ENTRACAR;
   r.ENTRAREN = income::ENTRAREN;
+  r.ENTRAACA = ENTRAACA;
   r.ENTRAMAN = ENTRAMAN;
   return r;
 }

@@ -1,0 +1,222 @@
+#include "office/eleme.h"
+
+#include <cstdio>
+#include <map>
+
+#include "base/date.h"
+#include "platform/os/file.h"
+#include "platform/table/dbf_format.h"
+#include "platform/table/workareas.h"
+#include "store/items.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::office {
+
+namespace {
+
+std::string RTrim(std::string_view s) {
+  size_t n = s.find_last_not_of(' ');
+  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
+}
+
+std::string Get(const table::Table& t, const char* field) {
+  std::string v;
+  t.GetString(field, &v);
+  return v;
+}
+
+std::string Padded(int64_t n, int width) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(n));
+  return buf;
+}
+
+// One declarant's heading: label and name.
+struct Heading {
+  std::string label;
+  std::string name;
+};
+
+}  // namespace
+
+// ---- Listing output -------------------------------------------------------------
+
+void TextListing::Write(int line, int col, std::string_view text) {
+  if (line < 1 || col < 1) return;
+  if (page_.size() < static_cast<size_t>(line)) page_.resize(static_cast<size_t>(line));
+  std::string& l = page_[static_cast<size_t>(line - 1)];
+  const size_t at = static_cast<size_t>(col - 1);
+  if (l.size() < at + text.size()) l.resize(at + text.size(), ' ');
+  l.replace(at, text.size(), text);
+}
+
+void TextListing::FormFeed() {
+  for (auto& l : page_) done_.push_back(RTrim(l));
+  done_.push_back("\f");
+  page_.clear();
+}
+
+std::vector<std::string> TextListing::Lines() const {
+  std::vector<std::string> out;
+  for (const auto& l : done_) out.push_back(l);
+  for (const auto& l : page_) out.push_back(RTrim(l));
+  return out;
+}
+
+std::string TextListing::FileText() const {
+  std::string out;
+  for (const auto& l : Lines()) {
+    if (l == "\f") {
+      out += '\f';
+      continue;
+    }
+    out += F_ALFAMIN(l);
+    out += "\r\n";
+  }
+  return out;
+}
+
+Status TextListing::Save(const std::string& path) const {
+  return os::WriteWholeFile(path, FileText());
+}
+
+std::string F_ALFAMIN(std::string_view cp850) {
+  std::string s = RTrim(cp850);
+  for (char& ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case 164: ch = static_cast<char>(241); break;  // ñ
+      case 165: ch = static_cast<char>(209); break;  // Ñ
+      case 128: ch = static_cast<char>(199); break;  // Ç
+      case 135: ch = static_cast<char>(231); break;  // ç
+      case 160: ch = static_cast<char>(225); break;  // á
+      case 130: ch = static_cast<char>(233); break;  // é
+      case 161: ch = static_cast<char>(237); break;  // í
+      case 162: ch = static_cast<char>(243); break;  // ó
+      case 163: ch = static_cast<char>(250); break;  // ú
+      default:
+        // Printable ASCII stays, but for the circumflex, the grave accent,
+        // the braces, the bar and the tilde.
+        if (c < 32 || c > 122 || c == 94 || c == 96) ch = ' ';
+        break;
+    }
+  }
+  return s;
+}
+
+std::string ShownSection(std::string_view apartado) {
+  static const struct {
+    const char* stored;
+    const char* shown;
+  } kMap[] = {{"B ", "D "}, {"C ", "B "}, {"D1", "E1"}, {"D2", "E2"}, {"D4", "E4"},
+              {"D5", "E5"}, {"D6", "E6"}, {"E1", "C "}, {"E2", "F1"}, {"E3", "F2"},
+              {"E4", "F3"}, {"E5", "F4"}, {"F1", "G1"}, {"F2", "G2"}, {"F4", "G4"},
+              {"F5", "G5"}, {"J1", "I1"}, {"J2", "I2"}, {"J3", "I3"}};
+  for (const auto& m : kMap) {
+    if (apartado == m.stored) return m.shown;
+  }
+  return std::string(apartado);
+}
+
+// ---- The element list -------------------------------------------------------------
+
+Status ENTELEME(Session& s, ListingSink& out, int* MLIN) {
+  table::WorkAreas& areas = *s.areas;
+  const int remembered = areas.CurrentArea();
+  table::Table* lista = areas.At(store::kAreaLista);
+  table::Table* items = areas.At(store::kAreaRenta);
+  if (!lista || !items) return Status::InvalidArgument("the family tables are not open");
+  const uint32_t lista_at = lista->RecNo();
+
+  // Labels and names of the family's declarants, read before the items.
+  std::map<int, Heading> headings;
+  const std::string family_name = RTrim(s.MNOMBRE);
+  headings[0] = {"MATRIM.", family_name};
+  if (store::SeekFamily(areas, s.MNUMERO)) {
+    std::string kin[6];
+    for (int n = 1; n <= 6; ++n) kin[n - 1] = Get(*lista, ("HIJO" + std::to_string(n) + "PAR").c_str());
+    while (!lista->Eof()) {
+      int64_t num = 0, d = 0;
+      if (!lista->GetNumber("RENTANUM", &num).ok() || num != s.MNUMERO) break;
+      lista->GetNumber("DECLANUM", &d);
+      if (d >= 1 && d <= 8 && headings.count(static_cast<int>(d)) == 0) {
+        Heading h;
+        h.name = RTrim(Get(*lista, "DECLANOM"));
+        if (d == 1) h.label = "DECLAR.";
+        else if (d == 2) h.label = "CONYUG.";
+        else h.label = kin[d - 3] + " " + std::to_string(d - 2);
+        headings[static_cast<int>(d)] = h;
+      }
+      if (!lista->Skip(1).ok()) break;
+    }
+  }
+  if (lista_at > 0) lista->GoTo(lista_at);
+
+  Date today = s.MFECHA;
+  if (today.empty()) {
+    int y = 0, m = 0, d = 0;
+    table::dbf::Today(&y, &m, &d);
+    today = Date::FromYmd(y, m, d);
+  }
+  const int page_length = s.MLONG - 10;
+  int page = 1;
+  const std::string rule(79, '-');
+  const std::string number3 = Padded(s.MNUMERO, 3);
+  std::string heading;  // of the declarant being listed
+  const std::string columns = "*NUM*RENTA*PATRI*DESCRIPCION" + std::string(49, ' ') + "*";
+
+  auto write = [&](int advance, int col, const std::string& text) {
+    *MLIN += advance;
+    out.Write(*MLIN, col, text);
+  };
+  auto declarant_heading = [&] {
+    write(2, 1, rule);
+    write(2, 1, heading);
+    write(2, 1, columns);
+  };
+  auto page_break = [&] {
+    if (!out.direct() || *MLIN < page_length) return;
+    out.FormFeed();
+    ++page;
+    *MLIN = 0;
+    write(1, 5, "Fecha : " + today.ToDmy());
+    out.Write(*MLIN, 65, "P\xA0gina : " + std::to_string(page));
+    write(2, 1, "Familia : " + Padded(s.MNUMERO, 10) + " " + family_name);
+    declarant_heading();
+  };
+
+  Status st = items->SetOrder(store::kOrderFamilyDeclSection);
+  if (!st.ok()) return st;
+  int current = -1;
+  Status read_status;
+  st = store::ForEachWithPrefix(*items, store::FamilyKey(s.MNUMERO), [&](table::Table& t) {
+    int64_t decl = 0, element = 0;
+    Status r = t.GetNumber("DECLANUM", &decl);
+    if (r.ok()) r = t.GetNumber("ELEMENTO", &element);
+    if (!r.ok()) {
+      read_status = r;
+      return false;
+    }
+    const std::string clave = Get(t, "CLAVE");
+    if (clave == "FA" || clave == "FB") return true;
+    if (decl != current) {
+      current = static_cast<int>(decl);
+      const Heading& h = headings[current];
+      heading = "ELEMENTOS DE : " + number3 + "/ " + std::to_string(current) + ".- " + h.label +
+                " " + h.name;
+      page_break();
+      declarant_heading();
+    }
+    page_break();
+    write(1, 2,
+          Padded(element, 10) + "  " + ShownSection(Get(t, "APARTADO")) + "    " +
+              store::F_DEVUPA(clave) + "   " + RTrim(Get(t, "TEXTO")));
+    return true;
+  });
+  areas.Select(remembered);
+  if (!st.ok()) return st;
+  return read_status;
+}
+
+}  // namespace declarix::office

@@ -1,0 +1,366 @@
+#include "office/finish_command.h"
+
+#include <optional>
+#include <string_view>
+
+#include "office/finish.h"
+#include "platform/os/cp850.h"
+#include "platform/table/reclock.h"
+#include "platform/table/workareas.h"
+#include "shell/context.h"
+#include "shell/select.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::office {
+
+const char kFinishUsage[] =
+    "uso: declarix [--data DIR] finish FAMILIA --filing I|S|C [--split +|-]\n"
+    "                [--compensate +|-] [--wealth +|-]\n"
+    "  FAMILIA       numero de familia (1 a 998)\n"
+    "  --filing      I individual, S separadas, C conjunta\n"
+    "  --split       respuesta a cada pregunta de pago (fraccionar / devolucion);\n"
+    "                sin ella: no fracciona y pide las devoluciones\n"
+    "  --compensate  compensacion entre conyuges (por omision -)\n"
+    "  --wealth      + acaba el patrimonio (por omision - : queda sin acabar)\n";
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3;
+
+// Seconds a record lock is waited for.
+constexpr int kLockSeconds = 10;
+
+struct Options {
+  int family = 0;
+  char filing = ' ';
+  std::optional<char> split, compensate, wealth;
+};
+
+bool ParseSign(const std::string& v, std::optional<char>* out) {
+  if (v != "+" && v != "-") return false;
+  *out = v[0];
+  return true;
+}
+
+bool Parse(const std::vector<std::string>& args, Options* o) {
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--filing" || a == "--split" || a == "--compensate" || a == "--wealth") {
+      if (i + 1 >= args.size()) return false;
+      const std::string& v = args[++i];
+      if (a == "--filing") {
+        if (o->filing != ' ' || (v != "I" && v != "S" && v != "C")) return false;
+        o->filing = v[0];
+      } else {
+        std::optional<char>* target =
+            a == "--split" ? &o->split : a == "--compensate" ? &o->compensate : &o->wealth;
+        if (target->has_value() || !ParseSign(v, target)) return false;
+      }
+      continue;
+    }
+    positional.push_back(a);
+  }
+  if (positional.size() != 1 || o->filing == ' ') return false;
+  const std::string& f = positional[0];
+  if (f.empty() || f.size() > 3 || f.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  o->family = std::stoi(f);
+  return o->family >= 1 && o->family <= 998;
+}
+
+// The answers of the options; the questions asked are kept for the summary.
+class CommandDialog final : public FinishDialog {
+ public:
+  explicit CommandDialog(const Options& o) : o_(o) {}
+
+  char AskFiling(std::string_view keys, bool warn) override {
+    asked.push_back("DECLARACION");
+    return o_.filing;
+  }
+  char AskPayment(int n, bool refund) override {
+    asked.push_back((refund ? "DEVOLUCION " : "FRACCIONAR ") + std::to_string(n));
+    return o_.split.value_or(refund ? '+' : '-');
+  }
+  char AskCompensate() override {
+    asked.push_back("COMPENSA");
+    return o_.compensate.value_or('-');
+  }
+  bool AskFinishWealth() override {
+    asked.push_back("ACABAR PATRIMONIO");
+    return o_.wealth.value_or('-') == '+';
+  }
+  table::Pause& pause() override { return pause_; }
+  int lock_seconds() const override { return kLockSeconds; }
+
+  std::vector<std::string> asked;
+
+ private:
+  const Options& o_;
+  table::SleepPause pause_;
+};
+
+// ---- JSON ---------------------------------------------------------------------------------
+
+class Json {
+ public:
+  explicit Json(FILE* out) : out_(out) {}
+  void Open(char c) {
+    Sep();
+    std::fputc(c, out_);
+    first_ = true;
+  }
+  void Close(char c) {
+    std::fputc(c, out_);
+    first_ = false;
+  }
+  void Key(const char* k) {
+    Sep();
+    std::fprintf(out_, "\"%s\":", k);
+    first_ = true;  // the value follows without a comma
+  }
+  void Text(const std::string& cp850) {
+    Sep();
+    std::fputc('"', out_);
+    for (char c : cp850::ToUtf8(cp850)) {
+      if (c == '"' || c == '\\') {
+        std::fputc('\\', out_);
+        std::fputc(c, out_);
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        std::fprintf(out_, "\\u%04x", static_cast<unsigned char>(c));
+      } else {
+        std::fputc(c, out_);
+      }
+    }
+    std::fputc('"', out_);
+  }
+  void Number(const std::string& n) {
+    Sep();
+    std::fputs(n.c_str(), out_);
+  }
+  void Null() { Number("null"); }
+  void Field(const char* k, const std::string& text) {
+    Key(k);
+    Text(text);
+  }
+  void Field(const char* k, Money m) {
+    Key(k);
+    Number(m.ToString());
+  }
+  void Field(const char* k, int n) {
+    Key(k);
+    Number(std::to_string(n));
+  }
+
+ private:
+  void Sep() {
+    if (!first_) std::fputc(',', out_);
+    first_ = false;
+  }
+  FILE* out_;
+  bool first_ = true;
+};
+
+std::string Get(const table::Table& t, const char* field) {
+  std::string v;
+  t.GetString(field, &v);
+  return v;
+}
+
+// The states stored on one record, read back.
+struct Stored {
+  std::string renimpres, fraccionar, patimpres, patoblig;
+};
+
+Stored ReadStored(table::WorkAreas& areas, int family, int decl) {
+  Stored st;
+  if (store::GotoDeclarant(areas, family, decl)) {
+    const table::Table& t = *areas.At(store::kAreaLista);
+    st = {Get(t, "RENIMPRES"), Get(t, "FRACCIONAR"), Get(t, "PATIMPRES"), Get(t, "PATOBLIG")};
+  }
+  return st;
+}
+
+void PrintReturn(Json& j, table::WorkAreas& areas, int family, const ReturnFigures& r) {
+  j.Open('{');
+  j.Field("declarant", r.declarant);
+  j.Field("name", r.name);
+  j.Field("cuota", r.cuota);
+  j.Field("class", std::string(1, r.clase));
+  j.Field("obliged", std::string(1, r.obliged));
+  const Stored st = ReadStored(areas, family, r.declarant);
+  j.Field("FRACCIONAR", st.fraccionar);
+  j.Field("RENIMPRES", st.renimpres);
+  j.Close('}');
+}
+
+void PrintSummary(FILE* out, table::WorkAreas& areas, int family, const IncomeOutcome& in,
+                  const std::optional<WealthOutcome>& wealth, const std::vector<std::string>& asked) {
+  Json j(out);
+  j.Open('{');
+  j.Field("family", family);
+  std::string eledeclar, suspende, patimpres;
+  if (store::SeekFamily(areas, family)) {
+    const table::Table& t = *areas.At(store::kAreaLista);
+    eledeclar = Get(t, "ELEDECLAR");
+    suspende = Get(t, "SUSPENDE");
+    patimpres = Get(t, "PATIMPRES");
+  }
+  j.Field("ELEDECLAR", eledeclar);
+  j.Field("SUSPENDE", suspende);
+  j.Field("PATIMPRES", patimpres);
+  j.Key("declarants");
+  j.Open('[');
+  for (const auto& r : in.declarants) PrintReturn(j, areas, family, r);
+  j.Close(']');
+  j.Field("individual_total", in.total);
+  j.Key("joint");
+  if (in.joint) {
+    PrintReturn(j, areas, family, *in.joint);
+  } else {
+    j.Null();
+  }
+  j.Key("wealth");
+  if (wealth) {
+    j.Open('{');
+    j.Field("total", wealth->total);
+    j.Key("declarants");
+    j.Open('[');
+    for (const auto& w : wealth->declarants) {
+      const Stored st = ReadStored(areas, family, w.declarant);
+      j.Open('{');
+      j.Field("declarant", w.declarant);
+      j.Field("name", w.name);
+      j.Field("BASEPAT", w.taxable_base);
+      j.Field("IMPOPAT", w.liquid_base);
+      j.Field("CUOTAPAT", w.full_tax);
+      j.Field("to_pay", w.to_pay);
+      j.Field("PATOBLIG", st.patoblig);
+      j.Field("PATIMPRES", st.patimpres);
+      j.Close('}');
+    }
+    j.Close(']');
+    j.Close('}');
+  } else {
+    j.Null();
+  }
+  j.Key("questions");
+  j.Open('[');
+  for (const auto& q : asked) j.Text(q);
+  j.Close(']');
+  j.Close('}');
+  std::fputc('\n', out);
+  std::fflush(out);
+}
+
+void Say(FILE* err, int family, std::u8string_view message) {
+  std::fprintf(err, "declarix: familia %d:%s\n", family,
+               std::string(reinterpret_cast<const char*>(message.data()), message.size()).c_str());
+}
+
+// Gives the family back: the mark cleared under the head record's lock.
+Status Release(table::WorkAreas& areas, uint32_t head) {
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  table::SleepPause pause;
+  Status st = t->GoTo(head);
+  if (st.ok() && !table::RECLOCK(areas, pause, kLockSeconds))
+    st = Status::Locked("LISTA18: the family's head record");
+  if (st.ok()) st = t->PutString("CARACTER", "  ");
+  if (st.ok()) st = t->Commit();
+  areas.UnlockAll();
+  return st;
+}
+
+}  // namespace
+
+int FinishCommand(const std::string& data_dir, const std::vector<std::string>& args, FILE* out,
+                  FILE* err) {
+  Options o;
+  if (!Parse(args, &o)) {
+    std::fputs(kFinishUsage, err);
+    return kExitUsage;
+  }
+  table::WorkAreas areas;
+  Session s;
+  s.data_dir = data_dir;
+  s.areas = &areas;
+  shell::LoadSettings(s);  // MMEMDOS; the defaults stand without the file
+  areas.SetDeletedVisible(false);
+  Status st = store::OpenPermanentTables(data_dir, areas);
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
+    return kExitError;
+  }
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  if (!store::SeekFamily(areas, o.family)) {
+    Say(err, o.family, u8" ¡ NO EXISTE !");
+    return kExitRefused;
+  }
+  if (shell::ArchiveNumber(Get(*t, "RENIMPRES")) >= 1) {
+    Say(err, o.family, u8" ¡ DECLARACION GUARDADA !");
+    return kExitRefused;
+  }
+  // What the family allows, before anything is written.
+  bool child_lines = false;
+  std::string children[6];
+  for (int n = 1; n <= 6; ++n) {
+    children[n - 1] = Get(*t, ("HIJO" + std::to_string(n) + "CLA").c_str());
+    if (children[n - 1].find_first_not_of(' ') != std::string::npos) child_lines = true;
+  }
+  const std::string conyucla = Get(*t, "CONYUCLA");
+  const std::string keys = FilingKeys(conyucla.empty() ? ' ' : conyucla[0], child_lines);
+  if (keys.find(o.filing) == std::string::npos) {
+    std::fprintf(err, "declarix: familia %d: no admite la declaracion %c (admite: %s)\n", o.family,
+                 o.filing, keys.substr(0, keys.size() - 1).c_str());
+    return kExitUsage;
+  }
+  if (Get(*t, "ELEDECLAR") == "0") {
+    Say(err, o.family, u8" ¡ RENTA SIN ACTIVAR !");
+    return kExitError;
+  }
+  // The reservation, as a workstation takes it.
+  if (!t->LockRecord().ok() || Get(*t, "CARACTER") != "  ") {
+    t->Unlock();
+    Say(err, o.family, u8" ¡ DECLARACION RESERVADA !");
+    return kExitRefused;
+  }
+  st = t->PutString("CARACTER", "R ");
+  if (st.ok()) st = t->Commit();
+  if (!st.ok()) {
+    t->Unlock();
+    std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
+    return kExitError;
+  }
+  const uint32_t head = t->RecNo();
+  s.MNUMERO = o.family;
+  s.MREGISLIS = head;
+  s.MNOMBRE = Get(*t, "DECLANOM");
+  s.MMENUDECLA = shell::DeclarantKeys(conyucla == "+", children);
+
+  CommandDialog ui(o);
+  IncomeOutcome income;
+  std::optional<WealthOutcome> wealth;
+  st = FinishIncome(s, ui, &income);
+  if (st.ok() && t->GoTo(head).ok() && Get(*t, "PATIMPRES").substr(0, 1) != "0") {
+    wealth.emplace();
+    st = FinishWealth(s, ui, &*wealth);
+  }
+  if (st.ok()) PrintSummary(out, areas, o.family, income, wealth, ui.asked);
+  Status released = Release(areas, head);
+  if (st.ok()) st = released;
+  Status closed = areas.CloseAll();
+  if (st.ok()) st = closed;
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: familia %d: %s\n", o.family, st.ToString().c_str());
+    return kExitError;
+  }
+  return kExitOk;
+}
+
+}  // namespace declarix::office
