@@ -1,6 +1,8 @@
 #include "office/maintenance.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
@@ -364,19 +366,245 @@ void Configuration(Shell& sh) {
   }
 }
 
+namespace {
+
+// A directory name typed by the operator: one to eight letters, digits, "_"
+// or "-" (no separators, no "." or ".."), so it can only name a folder
+// directly under the drive root.
+bool PlainDirectoryName(const std::string& d) {
+  if (d.empty() || d.size() > 8) return false;
+  for (char c : d)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+          c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b);
+}
+
+const char* const kResultFields[] = {
+    "CUOTA",    "BASEREN",  "BASEGEN",  "GANAGEN",  "REDULIM",  "REDULIQ",  "GANAESP", "BASEESP",
+    "ANUHIJOS", "RETENCION", "PENSIEXE", "TIPOMED", "CUOTAREN", "CUOTAEFE", "CUOTALIQ", "CUOTAEXT",
+    "BASEEXT",  "BASEPAT",  "BASENO",   "BASECEU",  "CUOTAPAT", "NUMERICO", "PATGENER", "PATDIVIR",
+    "PATCUOTR", "BIENCAT",  "BIENVAL",  "IMPOPAT",  "BIENEXTR", "BASAHORRO", "CUOAHORRO"};
+
+// The family register of last year, reset for the new year.
+Status RecoverRegister(const std::string& dir, const std::string& from, int* highest) {
+  std::unique_ptr<Table> t, src;
+  Status s = Table::Open(os::JoinPath(dir, store::kLista18), table::OpenMode::kExclusive, &t);
+  if (!s.ok()) return s;
+  if (!(s = t->Zap()).ok()) return s;
+  if (!(s = Table::Open(from, table::OpenMode::kShared, &src)).ok()) return s;
+  if (!(s = t->AppendFrom(*src)).ok()) return s;
+  src->Close();
+  *highest = 0;
+  for (uint32_t r = 1; r <= t->RecCount(); ++r) {
+    if (!(s = t->GoTo(r)).ok()) return s;
+    int64_t n = 0;
+    t->GetNumber("RENTANUM", &n);
+    if (n < 999 && n > *highest) *highest = static_cast<int>(n);
+    s = t->PutDate("PERIODO", "20181231");
+    if (s.ok()) s = t->PutNumber("DIAS", 365);
+    for (auto [f, v] : {std::pair{"ELEDECLAR", "0"}, std::pair{"RENIMPRES", "  "},
+                        std::pair{"PATIMPRES", "0 "}, std::pair{"REVISADO", " "},
+                        std::pair{"CARACTER", "  "}, std::pair{"DECLABOR", " "},
+                        std::pair{"CONYUBOR", " "}})
+      if (s.ok()) s = t->PutString(f, v);
+    for (int c = 1; c <= 6 && s.ok(); ++c)
+      s = t->PutString("HIJO" + std::to_string(c) + "BOR", " ");
+    for (const char* f : kResultFields)
+      if (s.ok()) s = t->PutNumber(f, 0);
+    if (s.ok()) s = t->Commit();
+    if (!s.ok()) return s;
+  }
+  return t->Close();
+}
+
+// Last year's items: wealth items, bank accounts and properties only.
+Status RecoverItems(const std::string& dir, const std::string& from) {
+  std::unique_ptr<Table> t, src;
+  Status s = Table::Open(os::JoinPath(dir, store::kRenta18), table::OpenMode::kExclusive, &t);
+  if (!s.ok()) return s;
+  if (!(s = t->Zap()).ok()) return s;
+  if (!(s = Table::Open(from, table::OpenMode::kShared, &src)).ok()) return s;
+  auto keep = [](const Table& r) {
+    int64_t valor = 0;
+    std::string clave, apartado;
+    r.GetNumber("VALOR", &valor);
+    r.GetString("CLAVE", &clave);
+    r.GetString("APARTADO", &apartado);
+    return valor != 0 || clave == "BA" || apartado == "B ";
+  };
+  if (!(s = t->AppendFrom(*src, nullptr, keep)).ok()) return s;
+  src->Close();
+  for (uint32_t r = 1; r <= t->RecCount(); ++r) {
+    if (!(s = t->GoTo(r)).ok()) return s;
+    std::string apartado;
+    t->GetString("APARTADO", &apartado);
+    const bool property = apartado == "B ";
+    int64_t valor = 0;
+    t->GetNumber("VALOR", &valor);
+    if (!property) s = t->PutString("APARTADO", "  ");
+    if (s.ok()) s = t->PutNumber("VALORANT", valor);
+    if (s.ok()) s = t->PutNumber("VALOR", 0);
+    if (s.ok() && property) {
+      std::string texto;
+      t->GetString("TEXTO", &texto);
+      if (texto.size() >= 60) texto.replace(57, 3, "   ");
+      s = t->PutString("TEXTO", texto);
+    }
+    for (int n = 1; n <= 30 && s.ok(); ++n) {
+      // A property keeps its keys, shares, days, percentage and nature.
+      if (property && ((n >= 2 && n <= 7) || n == 20 || n == 21)) continue;
+      s = t->PutNumber(store::kRentaValorBase + n, 0);
+    }
+    if (s.ok()) s = t->Commit();
+    if (!s.ok()) return s;
+  }
+  return t->Close();
+}
+
+}  // namespace
+
+void RecoverHeaders(Shell& sh) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  if (!TakeTables(sh)) return;
+  shell::F_CENTRA(sh, 3, 1, 78, " 5.2.- RECUPERAR CABECERAS DE 2017 ");
+  Lines(sh, 17,
+        {{7, u8"¡ ATENCION ! con esta opción se borrarán"},
+         {8, u8"             todas las Declaraciones ya"},
+         {9, u8"             introducidas de 2018 y se"},
+         {10, u8"             añadirán los datos de cabe-"},
+         {11, u8"             cera de las de 2017."},
+         {12, u8"             Se añadiran también los da-"},
+         {13, u8"             tos de Ref.Catastrales."},
+         {15, u8"IMPORTANTE : Indique el directorio donde"},
+         {16, u8"             se encuentren los ficheros"},
+         {17, u8"             \"LISTA17.DBF\" y \"RENTA17.DBF\"."}});
+  Beep(sh);
+  Message(sh, u8"¿ DIRECTORIO ? [        ]  [        ] Salir"_cp);
+  std::string dir = s.mem.MMEMDIRANT.substr(0, 8);
+  dir.resize(8, ' ');
+  {
+    console::Form form(sh.con, sh.env);
+    console::Field f;
+    f.row = 23;
+    f.col = 20;
+    f.var = &dir;
+    f.picture = "!!!!!!!!";
+    f.name = "MDIRANT";
+    form.Add(std::move(f));
+    if (form.Read().end == console::ReadEnd::kInputEnded) dir.clear();
+  }
+  dir = Trim(dir);
+  if (dir.empty()) {
+    ReleaseAll(sh);
+    return;
+  }
+  const std::string folder = os::JoinPath(s.root_dir, dir);
+  const std::string lista17 = os::JoinPath(folder, "LISTA17.DBF");
+  const std::string renta17 = os::JoinPath(folder, "RENTA17.DBF");
+  if (!PlainDirectoryName(dir) || !os::FileExists(lista17) || !os::FileExists(renta17)) {
+    Beep(sh);
+    Beep(sh);
+    ReleaseAll(sh);
+    Message(sh, u8"¡ NO ESTAN LOS FICHEROS EN EL DIRECTORIO \\"_cp + dir + "!");
+    sh.con.GetKey();
+    return;
+  }
+  Blank(sh, 15, 17, 18, 78);
+  Say(sh, 15, 17, u8"IMPORTANTE : Los datos se recuperarán de"_cp);
+  Say(sh, 16, 17, "             los ficheros de 2017 :");
+  Say(sh, 17, 17, std::string(13, ' ') + "\"\\" + dir + "\\LISTA17.DBF\" y    ");
+  Say(sh, 18, 17, std::string(13, ' ') + "\"\\" + dir + "\\RENTA17.DBF\".    ");
+  if (!AskContinue(sh, u8"¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir"_cp)) {
+    ReleaseAll(sh);
+    return;
+  }
+  Message(sh, "PROCESANDO . . .");
+  sh.con.Refresh();
+  s.mem.MMEMDIRANT = dir;
+  Status st = shell::SaveSettings(s);
+  areas.CloseAll();
+  int highest = 0;
+  if (st.ok()) st = RecoverRegister(s.data_dir, lista17, &highest);
+  if (st.ok()) st = RecoverItems(s.data_dir, renta17);
+  // The indexes are built anew from the refilled tables.
+  for (const char* ix : {"LISTA18.NDX", "RENTA18.NDX", "IMPRE18.NDX", "PATRI18.NDX"})
+    if (st.ok()) st = os::RemoveFile(os::JoinPath(s.data_dir, ix));
+  Status reopen = store::OpenPermanentTables(s.data_dir, areas);
+  if (st.ok()) st = reopen;
+  if (st.ok()) {
+    areas.Select(store::kAreaTexto);
+    Table* texto = areas.Current();
+    if (texto->GoTo(1).ok() && shell::RECLOCK(sh, 0)) st = store::WriteFamilyCounter(*texto, highest);
+  }
+  if (!st.ok()) Failed(sh, st);
+  ReleaseAll(sh);
+  FlushIfAsked(sh);
+  const std::string pos = os::JoinPath(s.data_dir, "RENPUENT.POS");
+  const std::string neg = os::JoinPath(s.data_dir, "RENPUENT.NEG");
+  if (!os::FileExists(pos) && os::FileExists(neg)) os::RenameFile(neg, pos);
+}
+
+void ImportExports(Shell& sh) {
+  table::WorkAreas& areas = *sh.s.areas;
+  if (!TakeTables(sh)) return;
+  shell::F_CENTRA(sh, 3, 1, 78, " 5.5.- IMPORTAR FICHEROS ");
+  Lines(sh, 17,
+        {{8, u8"¡ ATENCION ! con esta opción se importan todos"},
+         {9, u8"             los ficheros de enlace con otros"},
+         {10, u8"             programas compatibles que exporten"},
+         {11, u8"             datos de actividades económicas."},
+         {13, u8"IMPORTANTE : esta opción es conveniente realizarla"},
+         {14, u8"             siempre que se haya modificado alguna"},
+         {15, u8"             actividad en el programa de origen,"},
+         {16, u8"             antes deberá realizarse la exportación."}});
+  if (!AskContinue(sh, u8"¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir"_cp)) {
+    ReleaseAll(sh);
+    return;
+  }
+  Message(sh, "PROCESANDO . . .");
+  Status st;
+  for (const char* name : {"EMPDN18", "EMPDS18", "EMPEM18", "AGREM18"}) {
+    const std::string txt = os::JoinPath(sh.s.data_dir, std::string(name) + ".TXT");
+    const std::string dbf = os::JoinPath(sh.s.data_dir, std::string(name) + ".DBF");
+    if (!os::FileExists(txt) || !os::FileExists(dbf)) continue;
+    st = areas.Use(store::kAreaExport, dbf, name, table::OpenMode::kExclusive);
+    Table* t = areas.At(store::kAreaExport);
+    if (st.ok()) st = t->Zap();
+    if (st.ok()) st = t->AppendFromSdf(txt);
+    areas.Close(store::kAreaExport);
+    if (!st.ok()) break;
+  }
+  if (!st.ok()) Failed(sh, st);
+  ReleaseAll(sh);
+  FlushIfAsked(sh);
+}
+
 void ENTRAMAN(Shell& sh) {
   const std::string opt = sh.s.MOPCION;
   if (opt == "1") {
     RestoreIndexes(sh);
+  } else if (opt == "2") {
+    RecoverHeaders(sh);
   } else if (opt == "3") {
     DeleteFamily(sh);
   } else if (opt == "4") {
     Configuration(sh);
+  } else if (opt == "5") {
+    ImportExports(sh);
   } else {
     Beep(sh);
     Message(sh, u8"¡ OPCION AUN NO DISPONIBLE !  Pulse una tecla"_cp);
     sh.con.GetKey();
   }
+  sh.s.MMENSAJE = "";
   sh.s.areas->Select(store::kAreaLista);
 }
 

@@ -179,3 +179,132 @@ TEST_F(MaintenanceTest, ConfigurationIsSavedAndTheSoloMarkerFollowsIt) {
 
 }  // namespace
 }  // namespace declarix::office
+
+#include <filesystem>
+
+#include "store/schema.h"
+
+namespace declarix::office {
+namespace {
+
+// Last year's tables in <root>/RENTA17: two families and four items.
+void WriteLastYear(const std::string& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string lista = folder + "/LISTA17.DBF", renta = folder + "/RENTA17.DBF";
+  ASSERT_TRUE(Table::Create(lista, store::Lista18Structure()).ok());
+  ASSERT_TRUE(Table::Create(renta, store::Renta18Structure()).ok());
+  std::unique_ptr<Table> l, r;
+  ASSERT_TRUE(Table::Open(lista, table::OpenMode::kExclusive, &l).ok());
+  for (auto [family, decl] : {std::pair{5, 0}, std::pair{5, 1}, std::pair{12, 0}, std::pair{12, 1}}) {
+    ASSERT_TRUE(l->Append().ok());
+    ASSERT_TRUE(l->PutNumber("RENTANUM", family).ok());
+    ASSERT_TRUE(l->PutNumber("DECLANUM", decl).ok());
+    ASSERT_TRUE(l->PutString("ELEDECLAR", "I").ok());
+    ASSERT_TRUE(l->PutString("CARACTER", "R ").ok());
+    ASSERT_TRUE(l->PutNumber("CUOTA", 123456).ok());
+    ASSERT_TRUE(l->PutString("DECLANOM", "ANTIGUO").ok());
+    ASSERT_TRUE(l->Commit().ok());
+  }
+  ASSERT_TRUE(Table::Open(renta, table::OpenMode::kExclusive, &r).ok());
+  struct Old { const char* apartado; const char* clave; int64_t valor; };
+  for (const Old& o : {Old{"B ", "  ", 100000}, Old{"A ", "  ", 0}, Old{"  ", "01", 500000},
+                       Old{"  ", "BA", 0}}) {
+    ASSERT_TRUE(r->Append().ok());
+    ASSERT_TRUE(r->PutNumber("RENTANUM", 5).ok());
+    ASSERT_TRUE(r->PutNumber("DECLANUM", 1).ok());
+    ASSERT_TRUE(r->PutString("APARTADO", o.apartado).ok());
+    ASSERT_TRUE(r->PutString("CLAVE", o.clave).ok());
+    ASSERT_TRUE(r->PutNumber("VALOR", o.valor).ok());
+    ASSERT_TRUE(r->PutNumber("VALOR1", 30000).ok());  // income of last year
+    ASSERT_TRUE(r->PutNumber("VALOR2", 5000).ok());   // a property's share
+    ASSERT_TRUE(r->PutNumber("VALOR20", 7).ok());
+    ASSERT_TRUE(r->Commit().ok());
+  }
+}
+
+TEST_F(MaintenanceTest, RecoveryBringsLastYearsFamiliesIntoAnEmptyYear) {
+  TempDir root;
+  WriteLastYear(root.path() + "/RENTA17");
+  w_->s().root_dir = root.path();
+  w_->s().MOPCION = "2";
+  w_->con().Press(console::key::kEnter);  // directory RENTA17 as offered
+  w_->Type("+");
+  ENTRAMAN(w_->sh());
+  table::WorkAreas& a = w_->areas();
+  EXPECT_FALSE(store::SeekFamily(a, 1));  // this year's families are gone
+  ASSERT_TRUE(store::SeekFamily(a, 12));
+  Table* l = a.At(store::kAreaLista);
+  std::string v;
+  l->GetString("ELEDECLAR", &v);
+  EXPECT_EQ(v, "0");
+  l->GetString("CARACTER", &v);
+  EXPECT_EQ(v, "  ");
+  l->GetString("PATIMPRES", &v);
+  EXPECT_EQ(v, "0 ");
+  int64_t n = -1;
+  l->GetNumber("CUOTA", &n);
+  EXPECT_EQ(n, 0);
+  l->GetNumber("DIAS", &n);
+  EXPECT_EQ(n, 365);
+  // Items: the property, the wealth item and the bank account; the plain
+  // income item is not carried over.
+  Table* r = a.At(store::kAreaRenta);
+  ASSERT_TRUE(r->SetOrder(0).ok());
+  ASSERT_TRUE(r->GoTop().ok());
+  std::vector<std::string> kept;
+  for (; !r->Eof(); r->Skip(1)) {
+    std::string ap, cl;
+    int64_t valor, ant, v1, v2, v20;
+    r->GetString("APARTADO", &ap);
+    r->GetString("CLAVE", &cl);
+    r->GetNumber("VALOR", &valor);
+    r->GetNumber("VALORANT", &ant);
+    r->GetNumber("VALOR1", &v1);
+    r->GetNumber("VALOR2", &v2);
+    r->GetNumber("VALOR20", &v20);
+    kept.push_back(ap + "/" + cl);
+    EXPECT_EQ(valor, 0);
+    EXPECT_EQ(v1, 0);
+    if (ap == "B ") {
+      EXPECT_EQ(ant, 100000);
+      EXPECT_EQ(v2, 5000);
+      EXPECT_EQ(v20, 7);
+    } else {
+      EXPECT_EQ(v2, 0);
+    }
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"B /  ", "  /01", "  /BA"}));
+  // A new family continues after the highest number brought over.
+  int counter = 0;
+  ASSERT_TRUE(store::ReadFamilyCounter(*a.At(store::kAreaTexto), &counter).ok());
+  EXPECT_EQ(counter, 12);
+  EXPECT_EQ(w_->s().mem.MMEMDIRANT, "RENTA17");
+}
+
+TEST_F(MaintenanceTest, RecoveryWithoutLastYearsFilesChangesNothing) {
+  TempDir root;
+  w_->s().root_dir = root.path();
+  w_->s().MOPCION = "2";
+  w_->Type("../X");  // not a plain folder name either
+  w_->con().Press({console::key::kEnter, console::key::kEnter});
+  ENTRAMAN(w_->sh());
+  EXPECT_TRUE(w_->Shows("¡ NO ESTAN LOS FICHEROS EN EL DIRECTORIO")) << w_->con().Dump();
+  EXPECT_TRUE(store::SeekFamily(w_->areas(), 1));
+}
+
+TEST_F(MaintenanceTest, ImportSkipsAnExportWithoutItsTable) {
+  ASSERT_TRUE(os::RemoveFile(dir_.File("EMPDS18.DBF")).ok());
+  std::string line = "0012" + std::string(64, 'X') + std::string(130 + 130 + 169, ' ');
+  ASSERT_TRUE(os::WriteWholeFile(dir_.File("EMPDN18.TXT"), line + "\r\n" + line + "\r\n").ok());
+  ASSERT_TRUE(os::WriteWholeFile(dir_.File("EMPDS18.TXT"), line + "\r\n").ok());
+  w_->s().MOPCION = "5";
+  w_->Type("+");
+  ENTRAMAN(w_->sh());
+  std::unique_ptr<Table> t;
+  ASSERT_TRUE(Table::Open(dir_.File("EMPDN18.DBF"), table::OpenMode::kShared, &t).ok());
+  EXPECT_EQ(t->RecCount(), 2u);
+  EXPECT_FALSE(os::FileExists(dir_.File("EMPDS18.DBF")));
+}
+
+}  // namespace
+}  // namespace declarix::office

@@ -191,8 +191,9 @@ class Table {
   Status CopyStructure(const std::string& path) const;
   // Appends every live record of `src` (record-number order), fields matched
   // by name; see table_copy.cpp for conversions. Values that cannot be
-  // stored are left blank and counted.
-  Status AppendFrom(Table& src, AppendStats* stats = nullptr);
+  // stored are left blank and counted. With `keep`, only the source records
+  // it accepts (it sees `src` on the record).
+  Status AppendFrom(Table& src, AppendStats* stats = nullptr, const Predicate& keep = {});
   // Fixed-width text: one line per record, fields side by side in order,
   // lines ended by CR LF or LF; short lines padded with blanks.
   Status AppendFromSdf(const std::string& text_path, AppendStats* stats = nullptr);

@@ -68,7 +68,7 @@ bool Convert(const FieldDef& from, std::string_view text, const FieldDef& to, st
 
 }  // namespace
 
-Status Table::AppendFrom(Table& src, AppendStats* stats) {
+Status Table::AppendFrom(Table& src, AppendStats* stats, const Predicate& keep) {
   if (&src == this) return Status::InvalidArgument(path() + ": append from itself");
   Status s = Commit();
   if (!s.ok()) return s;
@@ -83,6 +83,7 @@ Status Table::AppendFrom(Table& src, AppendStats* stats) {
     s = src.ReadRecord(r);
     if (!s.ok()) return s;
     if (src.Deleted()) continue;
+    if (keep && !keep(src)) continue;
     s = Append();
     if (!s.ok()) return s;
     for (size_t i = 0; i < map.size(); ++i) {
