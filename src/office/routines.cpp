@@ -1,6 +1,7 @@
 #include "office/routines.h"
 
 #include "cover/cover.h"
+#include "forms/batch.h"
 #include "income/entraren.h"
 #include "office/finish.h"
 #include "office/maintenance.h"
@@ -15,6 +16,7 @@ shell::EntryRoutines Routines() {
   r.ENTRAREN = income::ENTRAREN;
   r.ENTRAACA = ENTRAACA;
   r.ENTRAMAN = ENTRAMAN;
+  r.ENTRAIMP = forms::ENTRAIMP;
   return r;
 }
 

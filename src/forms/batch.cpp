@@ -1,0 +1,242 @@
+#include "forms/batch.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::forms {
+
+namespace {
+
+// The fields of a LISTA18 record the run reads.
+struct ScanRecord {
+  uint32_t recno = 0;
+  int decl = 0;
+  std::string caracter, eledeclar, renimpres, tipdeclar, name, dni;
+};
+
+struct ScanFamily {
+  int number = 0;
+  ScanRecord head;
+  std::vector<ScanRecord> decls;  // in table order, one per declarant
+};
+
+char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+
+Status ReadScan(table::Table& t, ScanRecord* r) {
+  int64_t decl = 0;
+  Status st = t.GetNumber("DECLANUM", &decl);
+  r->recno = t.RecNo();
+  r->decl = static_cast<int>(decl);
+  for (auto [name, out] : {std::pair<const char*, std::string*>{"CARACTER", &r->caracter},
+                           {"ELEDECLAR", &r->eledeclar},
+                           {"RENIMPRES", &r->renimpres},
+                           {"TIPDECLAR", &r->tipdeclar},
+                           {"DECLANOM", &r->name},
+                           {"DECLADNI", &r->dni}}) {
+    if (st.ok()) st = t.GetString(name, out);
+  }
+  return st;
+}
+
+// The families from `from` to `to` in order of number, read once.
+Status ScanFamilies(Session& s, int from, int to, std::vector<ScanFamily>* out) {
+  out->clear();
+  table::WorkAreas& areas = *s.areas;
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  if (!t) return Status::InvalidArgument("LISTA18 is not open");
+  Status st = t->SeekNumber(std::max(from, 0));
+  for (; st.ok() && !t->Eof(); st = t->Skip(1)) {
+    int64_t num = 0;
+    st = t->GetNumber("RENTANUM", &num);
+    if (!st.ok()) break;
+    if (num > to) break;
+    ScanRecord r;
+    st = ReadScan(*t, &r);
+    if (!st.ok()) break;
+    if (out->empty() || out->back().number != num) {
+      if (r.decl != 0) continue;  // a family is seen from its head record
+      out->push_back(ScanFamily{static_cast<int>(num), r, {}});
+      continue;
+    }
+    ScanFamily& f = out->back();
+    if (r.decl < 1 || r.decl > 8) continue;
+    bool seen = false;
+    for (const auto& d : f.decls) seen = seen || d.decl == r.decl;
+    if (!seen) f.decls.push_back(r);
+  }
+  return st;
+}
+
+bool Qualifies(const ScanRecord& r) {
+  return First(r.renimpres) != '+' && (r.tipdeclar == "O" || r.tipdeclar == "S");
+}
+
+BatchReturn ReturnOf(const ScanFamily& f, const ScanRecord& r) {
+  BatchReturn b;
+  b.family = f.number;
+  b.declarant = r.decl;
+  b.recno = r.recno;
+  b.clase = First(r.tipdeclar);
+  b.name = r.name;
+  b.dni = r.dni;
+  return b;
+}
+
+std::vector<BatchReturn> Qualifying(const ScanFamily& f) {
+  std::vector<BatchReturn> out;
+  const char ele = First(f.head.eledeclar);
+  if (ele == 'C') {
+    if (Qualifies(f.head)) out.push_back(ReturnOf(f, f.head));
+  } else if (ele == 'I' || ele == 'S') {
+    std::vector<const ScanRecord*> decls;
+    for (const auto& d : f.decls) decls.push_back(&d);
+    std::sort(decls.begin(), decls.end(),
+              [](const ScanRecord* a, const ScanRecord* b) { return a->decl < b->decl; });
+    for (const ScanRecord* d : decls)
+      if (Qualifies(*d)) out.push_back(ReturnOf(f, *d));
+  }
+  return out;
+}
+
+// Rewrites CARACTER's first character of the head record at `recno` under
+// its lock; `keep_if` refuses the change by the character found after
+// locking. True when written.
+bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
+             const std::function<bool(char)>& allowed) {
+  table::WorkAreas& areas = *s.areas;
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  if (!t || !t->GoTo(recno).ok() || t->Eof()) return false;
+  if (!lock()) return false;
+  std::string c;
+  bool ok = t->GetString("CARACTER", &c).ok() && allowed(First(c));
+  if (ok) {
+    c.resize(2, ' ');
+    c[0] = mark;
+    ok = t->PutString("CARACTER", c).ok() && t->Commit().ok();
+  }
+  t->Unlock();
+  return ok;
+}
+
+}  // namespace
+
+bool TakeBatchLock(table::WorkAreas& areas) {
+  table::Table* t = areas.At(store::kAreaTexto);
+  if (!t) return false;
+  const int selected = areas.CurrentArea();
+  const bool ok = t->GoTo(kBatchLockRecord).ok() && !t->Eof() && t->LockRecord().ok();
+  areas.Select(selected);
+  return ok;
+}
+
+Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count) {
+  *count = 0;
+  std::vector<ScanFamily> families;
+  Status st = ScanFamilies(s, from, to, &families);
+  if (!st.ok()) return st;
+  for (const ScanFamily& f : families) {
+    if (First(f.head.caracter) == 'R') continue;  // open on a workstation
+    const std::vector<BatchReturn> q = Qualifying(f);
+    if (q.empty()) continue;
+    if (!SetMark(s, f.head.recno, 'I', lock, [](char c) { return c != 'R'; })) continue;
+    *count += static_cast<int>(q.size());
+  }
+  s.areas->Select(store::kAreaLista);
+  return Status::OK();
+}
+
+Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn>* out) {
+  out->clear();
+  std::vector<ScanFamily> families;
+  Status st = ScanFamilies(s, 0, to, &families);
+  if (!st.ok()) return st;
+  for (const ScanFamily& f : families) {
+    if (First(f.head.caracter) != 'I') continue;
+    for (const BatchReturn& r : Qualifying(f)) {
+      if (static_cast<int>(out->size()) >= quantity) return Status::OK();
+      out->push_back(r);
+    }
+  }
+  return Status::OK();
+}
+
+Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
+                      const std::function<void(const std::string&)>& progress,
+                      BatchOutcome* outcome) {
+  *outcome = BatchOutcome();
+  SubmissionRun run;
+  run.M_COPIA = clear;
+  run.progress = progress;
+  FamilyBundle bundle;
+  int loaded = -1;
+  Status read;
+  for (const BatchReturn& r : returns) {
+    if (progress) progress("CALCULANDO : " + ReturnLabel(r));
+    if (r.family != loaded) {
+      read = ReadFamilyBundle(*s.areas, r.family, &bundle);
+      loaded = r.family;
+    }
+    std::string path;
+    Status st = read.ok() ? IMPRCONT(s, bundle, r.declarant, r.clase, run, &path) : read;
+    if (st.ok()) {
+      outcome->written.push_back(path);
+      ++run.MCANTIDEC;
+    } else {
+      outcome->failed.push_back({r, st});
+    }
+  }
+  Status c = CloseSubmissionRegister(s);
+  s.areas->Select(store::kAreaLista);
+  return c;
+}
+
+Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
+                   const std::vector<BatchReturn>& skip, int to, const RecordLock& lock) {
+  table::WorkAreas& areas = *s.areas;
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  if (!t) return Status::InvalidArgument("LISTA18 is not open");
+  Status result;
+  for (const BatchReturn& r : returns) {
+    const bool skipped = std::any_of(skip.begin(), skip.end(), [&r](const BatchReturn& k) {
+      return k.recno == r.recno;
+    });
+    if (skipped) continue;
+    std::string mark = "- ";
+    if (answer == '+') mark = std::string("+") + (s.mem.MMEMHACI == "+" ? r.clase : ' ');
+    Status st = t->GoTo(r.recno);
+    if (st.ok() && !lock()) st = Status::Locked("LISTA18 record " + std::to_string(r.recno));
+    if (st.ok()) st = t->PutString("RENIMPRES", mark);
+    if (st.ok()) st = t->Commit();
+    t->Unlock();
+    if (result.ok() && !st.ok()) result = st;
+  }
+  Status c = ClearSelection(s, to, lock);
+  return result.ok() ? c : result;
+}
+
+Status ClearSelection(Session& s, int to, const RecordLock& lock) {
+  std::vector<ScanFamily> families;
+  Status st = ScanFamilies(s, 0, to, &families);
+  if (!st.ok()) return st;
+  for (const ScanFamily& f : families) {
+    if (First(f.head.caracter) != 'I') continue;
+    if (!SetMark(s, f.head.recno, ' ', lock, [](char c) { return c == 'I'; }))
+      st = Status::Locked("LISTA18 record " + std::to_string(f.head.recno));
+  }
+  s.areas->Select(store::kAreaLista);
+  return st;
+}
+
+std::string ReturnLabel(const BatchReturn& r) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%03d/%d.- ", r.family % 1000, r.declarant % 10);
+  return head + r.name;
+}
+
+}  // namespace declarix::forms

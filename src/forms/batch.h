@@ -1,0 +1,89 @@
+// The batch preparation of income returns for the agency's internet
+// service: main-menu option 2 (ENTRAIMP), its option 6, and the same run
+// without the screen for the command line.
+//
+// A run:
+//   1. takes the batch lock (record 12 of RENTEXTO; one workstation at a
+//      time);
+//   2. counts the qualifying returns of the families in the limits and marks
+//      those families selected ("I" as first character of CARACTER): a
+//      family whose income return is finished ("I", "S", "C") and that no
+//      workstation has open (CARACTER not "R..."); its returns are its own
+//      record for a joint return ("C"), otherwise each declarant record;
+//      a return qualifies when it is not marked printed (RENIMPRES not
+//      "+...") and is of class "O" or "S";
+//   3. writes the files of the first `quantity` qualifying returns of the
+//      selected families, in order of family number;
+//   4. marks those returns printed ("+" and the class when MMEMHACI is
+//      "+", else "+ ") or processed ("- "), and clears the selection mark
+//      of every selected family.
+// Every change to a LISTA18 record is made under that record's lock.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/ficheren.h"
+#include "platform/status.h"
+#include "shell/context.h"
+#include "store/session.h"
+
+namespace declarix::forms {
+
+// Record of RENTEXTO (by record number) locked for a whole batch run.
+constexpr uint32_t kBatchLockRecord = 12;
+
+// One attempt at the batch lock; false when another workstation holds it.
+bool TakeBatchLock(table::WorkAreas& areas);
+
+// Locks the current record of the current work area (RECLOCK of the
+// screens, or of a command); true when held.
+using RecordLock = std::function<bool()>;
+
+// A qualifying return of a selected family.
+struct BatchReturn {
+  int family = 0;
+  int declarant = 0;  // 0: the joint return (the family's own record)
+  uint32_t recno = 0;  // its LISTA18 record
+  char clase = 'O';    // TIPDECLAR
+  std::string name;    // DECLANOM of its record
+  std::string dni;     // DECLADNI
+};
+
+// Step 2: counts the qualifying returns of families `from` to `to` and
+// marks their families selected. Families whose head record cannot be
+// locked are passed over.
+Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count);
+
+// The qualifying returns of the selected families up to `to`, at most
+// `quantity`, in order.
+Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn>* out);
+
+// Step 3: writes the files. `clear` deletes the files of the previous run
+// first. Returns that could not be written are listed in `failed` with the
+// reason; the others' paths in `written`.
+struct BatchOutcome {
+  std::vector<std::string> written;
+  std::vector<std::pair<BatchReturn, Status>> failed;
+};
+Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
+                      const std::function<void(const std::string&)>& progress,
+                      BatchOutcome* outcome);
+
+// Step 4: `answer` "+" marks the returns printed, "-" processed; returns
+// listed in `skip` (files that could not be written) keep their state.
+// Then every selected family up to `to` loses its selection mark.
+Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
+                   const std::vector<BatchReturn>& skip, int to, const RecordLock& lock);
+
+// Clears the selection mark of every selected family up to `to`.
+Status ClearSelection(Session& s, int to, const RecordLock& lock);
+
+// "007/1.- NAME": the return as the messages show it (MNOMBREVIS).
+std::string ReturnLabel(const BatchReturn& r);
+
+// ENTRAIMP: main-menu option 2. Only option 6 is active.
+void ENTRAIMP(shell::Shell& sh);
+
+}  // namespace declarix::forms

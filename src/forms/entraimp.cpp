@@ -1,0 +1,237 @@
+// ENTRAIMP: main-menu option 2, "IMPRIMIR DECLARACIONES DE RENTA". The
+// paper forms of options 1 to 5, 7 and 8 are "Desactivada" and accept no
+// input; option 6 prepares the submission files of a range of families.
+#include <cstdio>
+
+#include "forms/batch.h"
+#include "platform/os/cp850.h"
+#include "shell/kit.h"
+#include "shell/locks.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::forms {
+
+using namespace cp850_literals;
+using console::Field;
+using console::Form;
+using console::ReadEnd;
+using shell::Shell;
+
+namespace {
+
+constexpr int kMenuColumn = 17;
+constexpr int kAskColumn = 36;  // after the 26 characters of a limit prompt at column 10
+
+struct MenuLine {
+  int row;
+  const char* text;
+};
+const MenuLine kMenu[] = {
+    {5, "[1] Cuadernillos C.H.H. \"Castellana\"          Desactivada"},
+    {7, "[2] Continua Ordinaria Mod. D-100             Desactivada"},
+    {9, "[3]    \"         \"     Mod. \"Conti-snap\"      Desactivada"},
+    {11, "[4]    \"     Simplificada Mod. D-101          Desactivada"},
+    {13, "[5]    \"          \"       Mod. \"Conti-snap\"   Desactivada"},
+    {15, "[6] Preparar Declaraciones para Internet"},
+    {17, "[7] Preparar Impresi\xA2n Papel Blanco           Desactivada"},
+    {19, "[8] Impresi\xA2n en Papel Blanco                 Desactivada"},
+};
+
+std::string Three(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%3d", n);
+  return buf;
+}
+
+// The name of the first family at or after `n` (forward) or at or before it.
+std::string FamilyName(Shell& sh, int n, bool forward) {
+  table::WorkAreas& areas = *sh.s.areas;
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  if (!t) return "";
+  int found = -1;
+  std::string name;
+  for (Status st = t->GoTop(); st.ok() && !t->Eof(); st = t->Skip(1)) {
+    int64_t num = 0, decl = 0;
+    if (!t->GetNumber("RENTANUM", &num).ok() || !t->GetNumber("DECLANUM", &decl).ok()) break;
+    if (decl != 0 || num < 1 || num > 998) continue;
+    if (forward ? num >= n : num <= n) {
+      if (forward && found >= 0) break;
+      found = static_cast<int>(num);
+      t->GetString("DECLANOM", &name);
+      if (forward) break;
+    } else if (!forward) {
+      break;
+    }
+  }
+  return found < 0 ? "" : name;
+}
+
+// Reads one number at (row, col) with mask "999"; `valid` may refuse it.
+bool AskNumber(Shell& sh, int row, int col, int* value, std::function<bool()> valid) {
+  Form form(sh.con, sh.env);
+  Field f;
+  f.row = row;
+  f.col = col;
+  f.var = value;
+  f.picture = "999";
+  f.name = "MRENTA";
+  f.valid = [valid](Form&) { return valid(); };
+  form.Add(std::move(f));
+  return form.Read().end != ReadEnd::kInputEnded;
+}
+
+void Message(Shell& sh, const std::string& text) {
+  shell::Blank(sh, 23, 1, 23, 78);
+  shell::Say(sh, 23, 4, text);
+}
+
+// Option 6. Returns when the run ends (the batch lock is released by the
+// menu).
+void Option6(Shell& sh) {
+  Session& s = sh.s;
+  const RecordLock lock = [&sh]() { return shell::RECLOCK(sh); };
+  sh.con.Restore(sh.MPANTAMENU);
+  shell::F_CENTRA(sh, 3, 1, 78, " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ");
+  if (!TakeBatchLock(*s.areas)) {
+    shell::Beep(sh);
+    Message(sh, u8"¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! "_cp);
+    sh.con.GetKey();
+    return;
+  }
+  int from = 0, to = 999;
+  for (;;) {
+    // Limits.
+    for (;;) {
+      Message(sh, u8"Límites de la impresión"_cp);
+      shell::Say(sh, 10, 10, u8"Desde la Renta Número   : "_cp);
+      if (!AskNumber(sh, 10, kAskColumn, &from, [&]() {
+            shell::Blank(sh, 10, 41, 10, 78);
+            std::string name = from == 0 ? "DESDE EL NUMERO INICIAL" : FamilyName(sh, from, true);
+            shell::Say(sh, 10, 41, name.empty() ? "LIMITE INFERIOR" : name);
+            return true;
+          }))
+        return;
+      shell::Say(sh, 11, 10, "Hasta \"    \"     \"      : ");
+      if (!AskNumber(sh, 11, kAskColumn, &to, [&]() {
+            shell::Blank(sh, 11, 41, 11, 78);
+            std::string name = to == 999 ? "HASTA EL NUMERO FINAL" : FamilyName(sh, to, false);
+            shell::Say(sh, 11, 41, name.empty() ? "LIMITE SUPERIOR" : name);
+            return true;
+          }))
+        return;
+      shell::Blank(sh, 12, 10, 12, 78);
+      if (from <= to) break;
+      shell::Beep(sh);
+      shell::Say(sh, 12, 10, u8"¡ LIMITES NO VALIDOS !"_cp);
+    }
+    // Count and select.
+    Message(sh, u8"Contando Cantidad entre límites . . ."_cp);
+    sh.con.Refresh();
+    int count = 0;
+    Status st = CountAndSelect(s, from, to, lock, &count);
+    if (!st.ok() || count == 0) {
+      ClearSelection(s, to, lock);
+      shell::Beep(sh);
+      Message(sh, st.ok() ? u8"¡ NO HAY RENTAS ENTRE LOS LIMITES ! "_cp
+                          : u8"¡ ERROR : "_cp + st.ToString().substr(0, 60));
+      sh.con.GetKey();
+      return;
+    }
+    Message(sh, u8"Cantidad para imprimir entre límites : "_cp + Three(count));
+    int quantity = count;
+    shell::Say(sh, 14, 10, "Cantidad a Imprimir     : ");
+    if (!AskNumber(sh, 14, kAskColumn, &quantity, [&]() {
+          if (quantity >= 0 && quantity <= count) return true;
+          shell::Beep(sh);
+          return false;
+        })) {
+      ClearSelection(s, to, lock);
+      return;
+    }
+    std::string clear = " ";
+    shell::Say(sh, 18, 10, "Borrar las anteriores   :      [+] Si");
+    if (!shell::ReadKeyField(sh, 18, 37, &clear, " +", "M_COPIA")) {
+      ClearSelection(s, to, lock);
+      return;
+    }
+    // Confirmation.
+    shell::Beep(sh);
+    Message(sh, u8"¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET"_cp);
+    std::string answer = " ";
+    if (!shell::ReadKeyField(sh, 23, 19, &answer, " +-")) {
+      ClearSelection(s, to, lock);
+      return;
+    }
+    if (answer == "+") {
+      // Revising the limits: this count's selection is undone first, so
+      // that the next run takes only what the new limits select.
+      ClearSelection(s, to, lock);
+      shell::Blank(sh, 14, 10, 18, 78);
+      continue;
+    }
+    if (quantity == 0) {
+      ClearSelection(s, to, lock);
+      return;
+    }
+    std::vector<BatchReturn> returns;
+    st = SelectedReturns(s, to, quantity, &returns);
+    BatchOutcome outcome;
+    if (st.ok() && answer == " ") {
+      st = PrepareReturns(s, returns, clear == "+",
+                          [&sh](const std::string& m) {
+                            Message(sh, m);
+                            sh.con.Refresh();
+                          },
+                          &outcome);
+    }
+    for (const auto& [r, why] : outcome.failed) {
+      shell::Beep(sh);
+      Message(sh, (u8"¡ NO PREPARADA "_cp + ReturnLabel(r)).substr(0, 60) + u8" ! Pulse una tecla"_cp);
+      sh.con.GetKey();
+    }
+    if (!st.ok()) {
+      shell::Beep(sh);
+      Message(sh, (u8"¡ ERROR : "_cp + st.ToString()).substr(0, 70));
+      sh.con.GetKey();
+    }
+    // Marking.
+    std::string mark = " ";
+    do {
+      shell::Beep(sh);
+      Message(sh, u8"¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?"_cp);
+      shell::Say(sh, 23, 58, u8"[ ] [+] Sí / [-] No"_cp);
+      if (!shell::ReadKeyField(sh, 23, 59, &mark, "+-")) {
+        ClearSelection(s, to, lock);
+        return;
+      }
+    } while (mark != "+" && mark != "-");
+    std::vector<BatchReturn> failed;
+    for (const auto& f : outcome.failed) failed.push_back(f.first);
+    MarkReturns(s, returns, mark[0], failed, to, lock);
+    return;
+  }
+}
+
+}  // namespace
+
+void ENTRAIMP(Shell& sh) {
+  Session& s = sh.s;
+  for (;;) {
+    sh.con.Restore(sh.MPANTAMENU);
+    shell::F_CENTRA(sh, 3, 1, 78, " 2.- IMPRIMIR DECLARACIONES DE RENTA ");
+    for (const auto& m : kMenu) shell::Say(sh, m.row, kMenuColumn, m.text);
+    s.areas->UnlockAll();
+    s.MMENSAJE = "";
+    if (!shell::F_OPCION(sh, "6-")) break;
+    Option6(sh);
+    s.areas->UnlockAll();
+    s.areas->Select(store::kAreaLista);
+    if (sh.con.input_ended()) break;
+  }
+  s.areas->UnlockAll();
+  s.areas->Select(store::kAreaLista);
+}
+
+}  // namespace declarix::forms

@@ -1,0 +1,253 @@
+// The batch preparation through the screen (main-menu option 2, option 6):
+// selection, quantity, confirmation, marking, families open elsewhere, the
+// batch lock between workstations, and the submission files it leaves.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/batch.h"
+#include "forms/submission_format.h"
+#include "platform/os/file.h"
+#include "platform/table/reclock.h"
+#include "shell/red.h"
+#include "shell/shell_fixture.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace declarix::forms {
+namespace {
+
+using console::key::kEnter;
+using testing::InstallDelivered;
+using testing::TempDir;
+using testing::Workstation;
+
+// A finished family as finishing leaves it: head record with the state,
+// one record per declarant with its class and printed state, and one work
+// income item per declarant.
+struct Finished {
+  int number;
+  char state;          // ELEDECLAR: "I", "S" or "C"
+  int declarants = 1;  // 1, or 2 with a spouse
+  const char* caracter = "  ";
+  const char* renimpres = "- ";
+};
+
+// Types a key script: "\r" is Enter, every other byte its own key.
+void Script(Workstation& w, const std::string& keys) {
+  for (char c : keys) {
+    if (c == '\r') {
+      w.con().Press(kEnter);
+    } else {
+      w.Type(std::string(1, c));
+    }
+  }
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDelivered(dir_.path());
+    std::filesystem::create_directories(dir_.path() + "/data");
+    // The data directory is a folder of the temporary root.
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      if (e.is_regular_file())
+        std::filesystem::rename(e.path(), dir_.path() + "/data/" + e.path().filename().string());
+    w_ = Start();
+  }
+
+  std::unique_ptr<Workstation> Start() {
+    auto w = std::make_unique<Workstation>(dir_.path() + "/data");
+    w->Type("-");
+    w->con().Press(kEnter);
+    EXPECT_TRUE(shell::RedStartUp(w->sh()));
+    return w;
+  }
+
+  Workstation& w() { return *w_; }
+
+  void Add(const Finished& f) {
+    table::WorkAreas& areas = w().areas();
+    auto record = [&](int decl, const std::string& name) {
+      areas.Select(store::kAreaLista);
+      ASSERT_TRUE(table::ADDREC(areas, 0));
+      table::Table* t = areas.Current();
+      ASSERT_TRUE(t->PutNumber("RENTANUM", f.number).ok());
+      ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
+      ASSERT_TRUE(t->PutString("DECLANOM", name).ok());
+      ASSERT_TRUE(t->PutNumber("COMUNIDAD", 9).ok());
+      ASSERT_TRUE(t->PutDate("PERIODO", "20181231").ok());
+      ASSERT_TRUE(t->PutNumber("DIAS", 365).ok());
+      ASSERT_TRUE(t->PutString("TIPDECLAR", "O").ok());
+      ASSERT_TRUE(t->PutString("RENIMPRES", f.renimpres).ok());
+      if (decl == 0) {
+        ASSERT_TRUE(t->PutString("CARACTER", f.caracter).ok());
+        ASSERT_TRUE(t->PutString("ELEDECLAR", std::string(1, f.state)).ok());
+        ASSERT_TRUE(t->PutString("PATIMPRES", "0 ").ok());
+        if (f.declarants == 2) ASSERT_TRUE(t->PutString("CONYUCLA", "+").ok());
+      }
+      ASSERT_TRUE(t->Commit().ok());
+    };
+    const std::string name = "FAMILIA " + std::to_string(f.number);
+    record(0, name);
+    for (int d = 1; d <= f.declarants; ++d) record(d, name + " " + std::to_string(d));
+    for (int d = 1; d <= f.declarants; ++d) {
+      areas.Select(store::kAreaRenta);
+      ASSERT_TRUE(table::ADDREC(areas, 0));
+      table::Table* t = areas.Current();
+      ASSERT_TRUE(t->PutNumber("RENTANUM", f.number).ok());
+      ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());
+      ASSERT_TRUE(t->PutString("APARTADO", "A ").ok());
+      ASSERT_TRUE(t->PutString("TEXTO", "EMPRESA").ok());
+      ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 4, 2000000 + 100000 * d).ok());
+      ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 2, 300000).ok());
+      ASSERT_TRUE(t->Commit().ok());
+    }
+    areas.UnlockAll();
+    areas.Select(store::kAreaLista);
+  }
+
+  std::string Field(int family, int decl, const char* field) {
+    table::WorkAreas& areas = w().areas();
+    areas.Select(store::kAreaLista);
+    std::string v;
+    if (store::GotoDeclarant(areas, family, decl) || (decl == 0 && store::SeekFamily(areas, family)))
+      areas.Current()->GetString(field, &v);
+    return v;
+  }
+
+  std::string File(int family, int decl) {
+    return dir_.path() + "/AEAT/100/" + SubmissionFileName(family, decl);
+  }
+
+  // Main menu option 2 with a key script, from its menu.
+  void Run(const std::string& keys) {
+    Script(w(), keys);
+    ENTRAIMP(w().sh());
+  }
+
+  TempDir dir_;
+  std::unique_ptr<Workstation> w_;
+};
+
+// Keys: option 6, limits 0 to 999 (Enter, Enter), quantity and Enter,
+// "Borrar" blank, the confirmation, the marking, then "-" leaves the menu.
+// One-key answers need no Enter.
+std::string Keys(const std::string& quantity, const std::string& confirm, const std::string& mark) {
+  return "6\r\r" + quantity + "\r " + confirm + mark + "-";
+}
+
+TEST_F(BatchTest, QuantityTwoOfFiveWritesAndMarksOnlyTwo) {
+  for (int n = 1; n <= 5; ++n) Add({n, 'I'});
+  Run(Keys("2", " ", "+"));
+  EXPECT_TRUE(os::FileExists(File(1, 1)));
+  EXPECT_TRUE(os::FileExists(File(2, 1)));
+  for (int n = 3; n <= 5; ++n) EXPECT_FALSE(os::FileExists(File(n, 1))) << n;
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "+ ");
+  EXPECT_EQ(Field(2, 1, "RENIMPRES"), "+ ");
+  for (int n = 3; n <= 5; ++n) EXPECT_EQ(Field(n, 1, "RENIMPRES"), "- ") << n;
+  for (int n = 1; n <= 5; ++n) EXPECT_EQ(Field(n, 0, "CARACTER"), "  ") << n;
+  // The next run takes the three left.
+  Run(Keys("", " ", "+"));
+  for (int n = 3; n <= 5; ++n) EXPECT_TRUE(os::FileExists(File(n, 1))) << n;
+}
+
+TEST_F(BatchTest, CountsJointAndSeparateReturnsAndRecordsTheClass) {
+  Add({1, 'C', 2});
+  Add({2, 'S', 2});
+  Add({3, 'I', 1, "  ", "+O"});  // already printed
+  w().s().mem.MMEMHACI = "+";
+  Script(w(), "6\r\r");
+  Script(w(), "\r  ");  // quantity as counted, no deletion, go
+  Script(w(), "+-");
+  ENTRAIMP(w().sh());
+  EXPECT_TRUE(os::FileExists(File(1, 0)));
+  EXPECT_TRUE(os::FileExists(File(2, 1)));
+  EXPECT_TRUE(os::FileExists(File(2, 2)));
+  EXPECT_FALSE(os::FileExists(File(3, 1)));
+  EXPECT_EQ(Field(1, 0, "RENIMPRES"), "+O");
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(2, 2, "RENIMPRES"), "+O");
+}
+
+TEST_F(BatchTest, MinusAtTheConfirmationWritesNothingAndStillAsksTheMarking) {
+  for (int n = 1; n <= 3; ++n) Add({n, 'I', 1, "  ", "  "});
+  Script(w(), "6\r\r2\r -");
+  Script(w(), "-");  // marking: processed, not printed
+  Script(w(), "-");
+  ENTRAIMP(w().sh());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() + "/AEAT/100"));
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(2, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(3, 1, "RENIMPRES"), "  ");  // beyond the quantity
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(Field(n, 0, "CARACTER"), "  ") << n;
+}
+
+TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
+  Add({1, 'I'});
+  Add({2, 'I', 1, "R "});
+  Add({3, 'S', 2});
+  Script(w(), "6\r\r");
+  ENTRAIMP(w().sh());  // stops at the quantity prompt: the script ends
+  EXPECT_TRUE(w().Shows("Cantidad para imprimir entre límites :   3")) << w().con().Dump();
+  EXPECT_EQ(Field(2, 0, "CARACTER"), "R ");
+  // Unanswered prompts clear the selection again.
+  EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
+  std::unique_ptr<Workstation> next = Start();
+  Script(*next, "6\r\r\r  +-");
+  ENTRAIMP(next->sh());
+  EXPECT_FALSE(os::FileExists(File(2, 1)));
+  EXPECT_EQ(Field(2, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(3, 2, "RENIMPRES"), "+ ");
+}
+
+TEST_F(BatchTest, RevisingTheLimitsUndoesTheFirstSelection) {
+  for (int n = 1; n <= 4; ++n) Add({n, 'I'});
+  // First limits 1-4, revised to 3-4: families 1 and 2 must not be taken.
+  Script(w(), "6\r\r\r +");
+  Script(w(), "3\r4\r\r  +-");
+  ENTRAIMP(w().sh());
+  EXPECT_FALSE(os::FileExists(File(1, 1)));
+  EXPECT_FALSE(os::FileExists(File(2, 1)));
+  EXPECT_TRUE(os::FileExists(File(3, 1)));
+  EXPECT_TRUE(os::FileExists(File(4, 1)));
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
+}
+
+TEST_F(BatchTest, ReversedLimitsAreAskedAgainAndAnEmptyRangeSaysSo) {
+  Add({5, 'I'});
+  Script(w(), "6" "9\r1\r" "6\r9\r");
+  ENTRAIMP(w().sh());
+  EXPECT_TRUE(w().Shows("¡ NO HAY RENTAS ENTRE LOS LIMITES !")) << w().con().Dump();
+  EXPECT_GE(w().con().bells(), 2);
+}
+
+TEST_F(BatchTest, DisabledOptionsTakeNoInput) {
+  Script(w(), "1234578-");
+  ENTRAIMP(w().sh());
+  EXPECT_TRUE(w().Shows("Desactivada"));
+  EXPECT_FALSE(w().Shows("PREPARAR DECLARACIONES PARA INTERNET"));
+}
+
+TEST_F(BatchTest, ASecondWorkstationIsRefused) {
+  Add({1, 'I'});
+  std::unique_ptr<Workstation> other = Start();
+  ASSERT_TRUE(TakeBatchLock(other->areas()));
+  Script(w(), "6");  // the message waits for a key: none comes
+  ENTRAIMP(w().sh());
+  EXPECT_TRUE(w().Shows("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !")) << w().con().Dump();
+  EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
+  // Released by the other one, the run goes on.
+  other->areas().UnlockAll();
+  std::unique_ptr<Workstation> again = Start();
+  Script(*again, "6\r\r\r  +-");
+  ENTRAIMP(again->sh());
+  EXPECT_TRUE(os::FileExists(File(1, 1)));
+}
+
+}  // namespace
+}  // namespace declarix::forms
