@@ -6,6 +6,7 @@
 #include "office/finish.h"
 #include "office/maintenance.h"
 #include "shell/select.h"
+#include "view/entravis.h"
 
 namespace declarix::office {
 
@@ -17,6 +18,7 @@ shell::EntryRoutines Routines() {
   r.ENTRAACA = ENTRAACA;
   r.ENTRAMAN = ENTRAMAN;
   r.ENTRAIMP = forms::ENTRAIMP;
+  r.ENTRAVIS = view::ENTRAVIS;
   return r;
 }
 

@@ -1,0 +1,366 @@
+#include "view/entravis.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "calc/items.h"
+#include "calc/renta.h"
+#include "calc/slots.h"
+#include "platform/console/keys.h"
+#include "platform/os/cp850.h"
+#include "shell/kit.h"
+#include "shell/select.h"
+#include "store/schema.h"
+#include "store/store.h"
+#include "view/print_route.h"
+#include "view/visuro.h"
+
+namespace declarix::view {
+
+using namespace cp850_literals;
+using shell::Say;
+
+namespace {
+
+constexpr char kScreenTitle[] = " 1.5.- VISUALIZAR RENTA POR PANTALLA ";
+constexpr char kPrinterTitle[] = " 1.5.- VISUALIZAR RENTA POR IMPRESORA ";
+
+std::string Num3(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%3d", n % 1000);
+  return b;
+}
+
+std::string Field(table::Table* t, const char* name) {
+  std::string v;
+  if (t) t->GetString(name, &v);
+  return v;
+}
+
+char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+
+std::string ClassText(char tipdeclar) {
+  switch (tipdeclar) {
+    case 'O': return "ORDINARIA   ";
+    case 'S': return "SIMPLIFICADA";
+    case 'C': return "SOLICITUD 104";
+    default: return "            ";
+  }
+}
+
+std::string PrintedText(const std::string& renimpres) {
+  return First(renimpres) == '+' ? "IMPRESA  " : "PENDIENTE";
+}
+
+// Row 3 as the menu background has it (the shaded title bar).
+void ClearTitleRow(shell::Shell& sh) {
+  const console::Region& menu = sh.MPANTAMENU;
+  if (menu.empty()) {
+    shell::Blank(sh, 3, 1, 3, 78);
+    return;
+  }
+  console::Region row;
+  row.rect = console::Rect{3, 1, 3, 78};
+  const int width = menu.rect.right - menu.rect.left + 1;
+  for (int c = 1; c <= 78; ++c) {
+    const int r = 3 - menu.rect.top, cc = c - menu.rect.left;
+    row.cells.push_back(menu.cells[static_cast<size_t>(r * width + cc)]);
+  }
+  sh.con.Restore(row);
+}
+
+void Message(shell::Shell& sh, const std::string& text) {
+  shell::Blank(sh, 23, 1, 23, 78);
+  Say(sh, 23, 4, text.substr(0, 75));
+}
+
+// A failure of the tables on row 23; waits for a key.
+void ShowFailure(shell::Shell& sh, const Status& st) {
+  shell::Beep(sh);
+  Message(sh, u8"¡ ERROR ! "_cp + cp850::FromUtf8(st.ToString()));
+  sh.con.GetKey();
+}
+
+struct ViewerState {
+  bool joint = false;
+  std::string codes;  // page codes of the prompt
+  console::Region index_screen;
+};
+
+// Step 3: the page index, the computation and the marks.
+bool ComputeAndIndex(Viewer& v, ViewerState& vs) {
+  shell::Shell& sh = v.sh;
+  Session& s = v.s;
+  shell::Blank(sh, 23, 1, 23, 78);
+  Output scratch(sh);
+  PositionTemplate(scratch, *s.areas, "RO");
+  for (size_t i = 0; i < scratch.tpl.size() && i < 13; ++i) {
+    Say(sh, 8 + static_cast<int>(i), 1, scratch.tpl[i].substr(0, 78));
+  }
+  Say(sh, 23, 4, "CALCULANDO . . .");
+  sh.con.Refresh();
+
+  calc::FamilyData family;
+  const Status st = calc::ReadFamily(*s.areas, s.MNUMERO, &family);
+  s.areas->Select(store::kAreaLista);
+  if (!st.ok()) {
+    ShowFailure(sh, st);
+    return false;
+  }
+  calc::ComputeIncomeReturn(s, family, v.declarant, calc::CalcMode::kVector);
+  s.MMENUVIS = v.declarant == 0 ? s.MMENUDECLA : std::string(1, static_cast<char>('0' + v.declarant));
+
+  using namespace calc;
+  auto flag = [&s](int n) { return s.A_APARTADO[static_cast<size_t>(n)]; };
+  const Money one = Money::Units(1);
+  if (v.Q(liq::kDeductionDc6) > Money()) s.A_PAGINA[18] = one;
+  if (flag(apartado::kGainsF3V30) + flag(apartado::kGainsF3Kind8) > Money()) s.A_PAGINA[8] = one;
+  if (flag(apartado::kGainsF3Kind0) + flag(apartado::kGainsF3KindD) > Money()) {
+    s.A_PAGINA[9] = one;
+  }
+  if (v.Q(liq::kUnused89) + v.Q(liq::kRegionalDeductions) > Money()) s.A_PAGINA[20] = one;
+
+  shell::Blank(sh, 23, 1, 23, 78);
+  for (int k = 1; k <= 20; ++k) {
+    if (!(s.A_PAGINA[static_cast<size_t>(k)] > Money())) continue;
+    if (k <= 10) {
+      Say(sh, k + 10, 1, "->");
+    } else if (k <= 15) {
+      Say(sh, k, 38, "->");
+    } else if (k >= 17) {
+      Say(sh, k - 1, 38, "->");
+    }
+  }
+  Say(sh, 20, 38, "->");
+  vs.index_screen = sh.con.Save(console::Rect{2, 0, 24, 79});
+  return true;
+}
+
+// A page code other than "1 ", "L " and "00" whose page has no data.
+bool WithoutData(const Session& s, std::string_view code) {
+  if (code == "1 " || code == "L " || code == "00") return false;
+  const int n = std::atoi(std::string(code).c_str());
+  if (n < 2 || n > 25) return true;
+  return !(s.A_PAGINA[static_cast<size_t>(n - 1)] > Money());
+}
+
+void Heading(Viewer& v, const std::string& text) {
+  Output& o = v.out;
+  o.dev.Put(o.dev.line() + 1, 0, o.text_file() ? F_ALFAMIN(text) : text);
+  o.dev.SetOriginHere();
+  o.MLIN = 0;
+}
+
+// Steps 5 and 6: one run of pages on the screen or the printer.
+void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
+  shell::Shell& sh = v.sh;
+  Session& s = v.s;
+  Output& o = v.out;
+  s.MMENSAJE = code == "00" ? "TODAS LAS PAGINAS"
+               : code == "L " ? "LIQUIDACION RESUMIDA"
+                              : "PAGINA " + code;
+  shell::Blank(sh, 23, 1, 23, 78);
+  o.MLIN = 0;
+  o.MCORTAR = "NO";
+  if (o.screen()) {
+    shell::Blank(sh, 3, 1, 3, 78);
+    Say(sh, 23, 4, "VISUALIZANDO " + s.MMENSAJE + "  / [Fin] FINALIZA");
+    o.MLIN = 2;
+  } else {
+    Say(sh, 23, 4, "IMPRIMIENDO " + s.MMENSAJE);
+    sh.con.Refresh();
+    OpenPrint(o);
+  }
+
+  std::vector<std::string> pages;
+  if (code == "00") {
+    const std::string_view list = kPrinterPages;
+    for (size_t i = 0; i + 2 <= list.size(); i += 2) {
+      const std::string c(list.substr(i, 2));
+      if (c != "L " && c != "00" && !WithoutData(s, c)) pages.push_back(c);
+    }
+  } else if (code == "L ") {
+    pages = {"L1", "L2", "L3"};
+  } else {
+    pages = {code};
+  }
+
+  for (size_t i = 0; i < pages.size() && !v.stopped(); ++i) {
+    const PageRoutine routine = RoutineOf(pages[i]);
+    if (!routine) continue;
+    const std::string name = "PAGINA " + pages[i];
+    if (o.printed()) {
+      Heading(v, v.MNOMBREVIS + "  " + name);
+    } else {
+      o.MLIN = 2;
+    }
+    v.MPAGACTU = 1;
+    for (;;) {
+      v.MPAGCOMP = 1;
+      v.repeat_after_break = false;
+      routine(v);
+      s.areas->Select(store::kAreaLista);
+      if (v.stopped() || v.MPAGACTU >= v.MPAGCOMP) break;
+      ++v.MPAGACTU;
+      if (o.printed()) {
+        PrintBreak(o);
+        Heading(v, v.MNOMBREVIS + "  " + name + "/" + std::to_string(v.MPAGACTU));
+      } else {
+        o.MLIN = 2;
+      }
+    }
+    if (o.printed() && i + 1 < pages.size()) PrintBreak(o);
+  }
+
+  if (o.screen()) {
+    sh.con.Restore(vs.index_screen);
+  } else {
+    PrintBreak(o);
+    ClosePrint(o, kVisrentaFile);
+  }
+  if (!v.failure.ok()) {
+    ShowFailure(sh, v.failure);
+    v.failure = Status();
+  }
+}
+
+// Step 4: the page prompt until "-". False when no more keys can come.
+bool PagePrompt(Viewer& v, ViewerState& vs) {
+  shell::Shell& sh = v.sh;
+  Session& s = v.s;
+  for (;;) {
+    shell::Blank(sh, 23, 1, 23, 78);
+    std::string hint;
+    ClearTitleRow(sh);
+    if (v.out.printed()) {
+      shell::F_CENTRA(sh, 3, 1, 78, kPrinterTitle);
+      vs.codes = kPrinterPages;
+      hint = "/ [+ ] Por Pantalla / [00] Todas con \"->\"";
+    } else {
+      shell::F_CENTRA(sh, 3, 1, 78, kScreenTitle);
+      vs.codes = kScreenPages;
+      hint = "/ [+ ] Por Impresora";
+    }
+    shell::Beep(sh);
+    Say(sh, 23, 4, u8"¿ PAGINA ?    [  ]  [- ] Salir "_cp + hint);
+    std::string page = "  ";
+    const std::string codes = vs.codes;
+    shell::SetKey(sh, console::CharKey('+'), shell::F_SETMENU);
+    shell::SetKey(sh, console::CharKey('-'), shell::F_SETMENU);
+    console::Form form(sh.con, sh.env);
+    console::Field f;
+    f.row = 23;
+    f.col = 19;
+    f.var = &page;
+    f.picture = "!!";
+    f.name = "MPAGINA";
+    f.valid = [&sh, &page, codes](console::Form&) { return shell::F_MENU(sh, page, codes); };
+    form.Add(std::move(f));
+    const console::ReadResult rr = form.Read();
+    shell::SetKey(sh, console::CharKey('+'), {});
+    shell::SetKey(sh, console::CharKey('-'), {});
+    if (rr.end == console::ReadEnd::kInputEnded) return false;
+    if (page.substr(0, 1) == "-") return true;
+    if (page.substr(0, 1) == "+") {
+      s.MOPCION = v.out.printed() ? "2" : "3";
+      continue;
+    }
+    if (WithoutData(s, page)) {
+      shell::Beep(sh);
+      Message(sh, u8"¡ PAGINA SIN DATOS !. Pulse una tecla ..."_cp);
+      if (sh.con.GetKey() == console::key::kScriptEnd) return false;
+      continue;
+    }
+    if (v.out.printed() && !PrinterReady(sh)) {
+      s.MOPCION = "2";
+      if (sh.con.input_ended()) return false;
+      continue;
+    }
+    RunPages(v, vs, page);
+    if (sh.con.input_ended()) return false;
+  }
+}
+
+// The heading of the printed pages.
+std::string NombreVis(const Session& s, int declarant, const std::string& name) {
+  if (declarant == 0) return "RENTA : " + Num3(s.MNUMERO) + "/ 0.- CONJUNTA : " + s.MNOMBRE;
+  return "RENTA : " + Num3(s.MNUMERO) + "/ " + std::string(1, static_cast<char>('0' + declarant)) +
+         ".- " + s.MPERCE + " " + name;
+}
+
+}  // namespace
+
+void ENTRAVIS(shell::Shell& sh) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  Viewer v(sh);
+  ViewerState vs;
+
+  // 1. Entry.
+  sh.con.Restore(sh.MPANTAMENU);
+  shell::F_CENTRA(sh, 3, 1, 78, kScreenTitle);
+  Say(sh, 1, 4, "Familia    : ");
+  Say(sh, 1, 17, Num3(s.MNUMERO));
+  Say(sh, 1, 21, s.MNOMBRE);
+  Say(sh, 23, 4, "CALCULANDO . . .");
+  Say(sh, 5, 47, "CLASE          IMPRESION");
+  if (s.MOPCION != "3") s.MOPCION = "2";
+
+  // 2. Choice of the return.
+  areas.Select(store::kAreaLista);
+  table::Table* t = areas.Current();
+  if (!t || !t->GoTo(s.MREGISLIS).ok()) {
+    ShowFailure(sh, Status::NotFound("LISTA18: familia " + std::to_string(s.MNUMERO)));
+    return;
+  }
+  s.MMENUVAL = s.MMENUDECLA.substr(0, 1) == "0" ? s.MMENUDECLA.substr(1) : s.MMENUDECLA;
+  vs.joint = First(Field(t, "ELEDECLAR")) == 'C';
+  if (vs.joint) {
+    Say(sh, 1, 4, "Declarante : ");
+    Say(sh, 1, 20, "/0.- CONJUNTA : " + s.MNOMBRE);
+    s.MDECLAR = "0";
+    s.MMENUVIS = s.MMENUDECLA;
+    v.declarant = 0;
+    v.record = s.MREGISLIS;
+    v.MNOMBREVIS = NombreVis(s, 0, "");
+    Say(sh, 7, 47, ClassText(First(Field(t, "TIPDECLAR"))));
+    Say(sh, 7, 62, PrintedText(Field(t, "RENIMPRES")));
+  } else {
+    Say(sh, 5, 6, "DECLARANTE");
+    int row = 7;
+    for (char d : s.MMENUVAL) {
+      if (store::GotoDeclarant(areas, s.MNUMERO, d - '0')) {
+        Say(sh, row, 2, std::string(1, d) + ".- " + Field(t, "DECLANOM"));
+        Say(sh, row, 47, First(Field(t, "TIPDECLAR")) == 'S' ? "SIMPLIFICADA" : "ORDINARIA   ");
+        Say(sh, row, 62, PrintedText(Field(t, "RENIMPRES")));
+      }
+      ++row;
+    }
+    sh.MPANTAENTR = sh.con.Save(console::Rect{2, 0, 24, 79});
+  }
+
+  for (;;) {
+    if (!vs.joint) {
+      shell::F_DECLARAN(sh, "xx");
+      if (s.MDECLAR == "-" || sh.con.input_ended()) break;
+      areas.Select(store::kAreaLista);
+      v.declarant = s.MDECLAR[0] - '0';
+      v.record = t->RecNo();
+      s.MMENUVIS = s.MDECLAR;
+      v.MNOMBREVIS = NombreVis(s, v.declarant, Field(t, "DECLANOM"));
+      shell::Blank(sh, 5, 1, 7, 78);
+      Say(sh, 5, 47, "CLASE          IMPRESION");
+      Say(sh, 7, 47, First(Field(t, "TIPDECLAR")) == 'S' ? "SIMPLIFICADA" : "ORDINARIA   ");
+      Say(sh, 7, 62, PrintedText(Field(t, "RENIMPRES")));
+    }
+    // 3. Calculation and page index.
+    if (!ComputeAndIndex(v, vs)) break;
+    // 4. The pages.
+    if (!PagePrompt(v, vs) || vs.joint) break;
+  }
+  shell::Blank(sh, 23, 1, 23, 78);
+  areas.Select(store::kAreaLista);
+}
+
+}  // namespace declarix::view

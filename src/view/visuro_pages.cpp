@@ -1,0 +1,305 @@
+// Pages "1 " (identification), "3 " (work and capital income) and "4 "
+// (real estate) of the income-return viewer.
+#include <algorithm>
+#include <string>
+
+#include "store/schema.h"
+#include "view/gather.h"
+#include "view/visuro.h"
+
+namespace declarix::view {
+
+using namespace calc::liq;
+namespace ap = calc::apartado;
+
+namespace {
+
+std::string Get(table::Table* t, table::FieldRef f) {
+  std::string v;
+  if (t) t->GetString(f, &v);
+  return v;
+}
+
+std::string DateOf(table::Table* t, table::FieldRef f) {
+  std::string v;
+  Date d;
+  if (!t || !t->GetDate(f, &v).ok() || v.empty() || !Date::FromDbf(v, &d)) return "";
+  return d.ToDmy();
+}
+
+// A whole number kept in an amount (a code, a count of days) as text.
+std::string Whole(Money m) { return std::to_string(m.cents() / 100); }
+
+// A code of one digit, or "" for an empty slot.
+std::string Digit(const Viewer& v, int k, Money m) {
+  if (v.s.A_REGIM[static_cast<size_t>(k)] == "  ") return "";
+  return Whole(m);
+}
+
+Money Min(Money a, Money b) { return a < b ? a : b; }
+
+}  // namespace
+
+// ---- "1 " Identification --------------------------------------------------------
+
+void VISURO1(Viewer& v) {
+  Session& s = v.s;
+  Template(v, "1O");
+  table::Table* t = s.areas->At(store::kAreaLista);
+  if (t) t->GoTo(s.MREGISLIS);
+  const std::string eledeclar = Get(t, "ELEDECLAR");
+  const std::string regimmat = Get(t, "REGIMMAT");
+  std::string period_to = DateOf(t, "PERIODO"), period_from;
+  {
+    std::string raw;
+    Date end;
+    int64_t dias = 0;
+    if (t && t->GetDate("PERIODO", &raw).ok() && Date::FromDbf(raw, &end) && !end.empty()) {
+      t->GetNumber("DIAS", &dias);
+      period_from = (end + static_cast<int32_t>(1 - dias)).ToDmy();
+      period_to = end.ToDmy();
+    }
+  }
+  const std::string kind = eledeclar == "S" ? "SEPARADA" : eledeclar == "C" ? "CONJUNTA" : "INDIVIDUAL";
+  std::string regime;
+  if (v.declarant <= 2) {
+    regime = regimmat == "S" ? "SEPARACION" : regimmat == "G" ? "GANANCIALES" : regimmat == "O" ? "OTROS" : "";
+  }
+
+  Ln(v);
+  Ln(v, {{32, "ORDINARIA"}, {62, kind}});
+  Ln(v, {{32, period_from}, {55, period_to}});
+  Ln(v, {{32, regime}});
+  Ln(v);
+  // The declarant of the return: its own record, the cover's when blank.
+  table::Table* d = t;
+  if (t && v.record != 0 && v.record != s.MREGISLIS) {
+    t->GoTo(v.record);
+    if (Get(t, "DECLANOM").find_first_not_of(' ') == std::string::npos) t->GoTo(s.MREGISLIS);
+  }
+  Ln(v, {{21, Get(d, "DECLADNI")}, {32, Get(d, "DECLANOM").substr(0, 33)},
+         {66, DateOf(d, "DECLANAC")}, {76, Get(d, "DECLADIS")}});
+  if (t) t->GoTo(s.MREGISLIS);
+  Ln(v, {{13, Get(t, "CODIGVIA")}, {19, Get(t, "NOMBRVIA")}, {50, Get(t, "NUMERVIA")},
+         {58, Get(t, "ESCALVIA")}, {61, Get(t, "PISOVIA")}, {64, Get(t, "PUERTVIA")}});
+  Ln(v, {{13, Get(t, "CODIGPOS")}, {19, Get(t, "MUNIC")}, {38, Get(t, "PROVI")}});
+  Ln(v, {{76, Get(t, "DECLAASI")}});
+
+  // Dwellings: the couple's for the joint return and the spouses, the
+  // declarant's own otherwise.
+  Ln(v);
+  const std::string who = v.declarant <= 2 ? std::string("012") : s.MMENUVIS;
+  v.Keep(F_IMPRLIN(s, who, "B ", 6, "2", 1));
+  if (s.MLISTAELE == 0) {
+    Ln(v, {{3, "INDEFI"}, {14, "4"}});
+    Ln(v);
+    Ln(v);
+  } else {
+    for (int k = 1; k <= 3; ++k) {
+      const Slots<Money, 35>& e = A_ELEM(s, k);
+      if (s.A_REGIM[static_cast<size_t>(k)] == "  ") {
+        Ln(v);
+        continue;
+      }
+      Ln(v, {{3, s.A_DECLA[static_cast<size_t>(k)]},
+             {14, Whole(e[6])},
+             {20, RateText(e[4], 6)},
+             {30, Whole(e[7])},
+             {35, Piece(s.A_TEXTO[static_cast<size_t>(k)], 3, 20)}});
+    }
+  }
+  if (t) t->GoTo(s.MREGISLIS);
+  Ln(v);
+  Ln(v, {{21, Get(t, "CONYUDNI")}, {32, Get(t, "CONYUNOM").substr(0, 33)},
+         {66, DateOf(t, "CONYUNAC")}, {76, Get(t, "CONYUDIS")}});
+  Ln(v);
+  for (int n = 1; n <= 4; ++n) {
+    const std::string h = "HIJO" + std::to_string(n);
+    const int block = store::kListaChildBlock + 8 * (n - 1);
+    Ln(v, {{21, Get(t, block + 1)}, {32, Get(t, block + 2).substr(0, 25)}, {58, Get(t, block + 4)},
+           {61, DateOf(t, h + "NAC")}, {71, Get(t, block + 5)}, {75, Get(t, block + 6)}});
+  }
+  for (int n = 1; n <= 3; ++n) {
+    const std::string a = "ASCE" + std::to_string(n);
+    const int block = store::kListaDependantBlock + 7 * (n - 1);
+    Ln(v, {{21, Get(t, block)}, {32, Get(t, block + 1).substr(0, 25)}, {58, Get(t, block + 3)},
+           {61, DateOf(t, a + "NAC")}, {71, Get(t, block + 4)}, {75, Get(t, block + 5)}});
+  }
+  Ln(v, {{21, Get(t, "REPRESDNI")}, {32, Get(t, "REPRESNOM").substr(0, 33)}});
+  Cut(v);
+}
+
+// ---- "3 " Work income and capital income ------------------------------------------
+
+void VISURO2(Viewer& v) {
+  Session& s = v.s;
+  Template(v, "2O");
+  v.repeat_after_break = true;
+
+  // Work income: items 1 to 3 and the sum of the rest, added together.
+  constexpr int kWorkLines = 20;
+  if (v.Has(ap::kWork)) {
+    v.Keep(F_VISULIN(s, s.MMENUVIS, "A ", 4, "A "));
+    auto e = [&s](int n) {
+      const auto i = static_cast<size_t>(n);
+      return s.A_ELEM1[i] + s.A_ELEM2[i] + s.A_ELEM3[i] + s.A_ELEM6[i];
+    };
+    const Money income = v.Q(kWorkMoney) + v.Q(kWorkInKind) + v.Q(kWorkEmployerPlans) +
+                         v.Q(kWorkV18) + v.Q(kWorkV17) - v.Q(kWorkIrregularReduction);
+    Ln(v);
+    Ln(v, {{50, v.Q(kWorkMoney)}});
+    Ln(v, {{50, v.Q(kWorkInKind)}});
+    Ln(v, {{50, v.Q(kWorkEmployerPlans)}});
+    Ln(v, {{50, v.Q(kWorkV18)}});
+    Ln(v, {{50, v.Q(kWorkV17)}});
+    Ln(v, {{50, v.Q(kWorkIrregularReduction)}});
+    Ln(v, {{66, income}});
+    Ln(v, {{50, e(10)}});
+    Ln(v, {{50, e(11)}});
+    Ln(v, {{50, Min(e(12), Money::Units(500))}});
+    Ln(v, {{50, Min(e(13), Money::Units(300))}});
+    Ln(v, {{66, v.Q(kWorkExpenses)}});
+    Ln(v, {{66, income - v.Q(kWorkExpenses)}});
+    Ln(v, {{50, v.Q(kOtherWorkExpenses)}});
+    Ln(v, {{50, v.Q(kMobilityIncrement)}});
+    Ln(v, {{50, v.Q(kDisabledWorkerIncrement)}});
+    Ln(v, {{66, v.Q(kWorkNet) + v.Q(kWorkReduction)}});
+    Ln(v, {{50, v.Q(kWorkReduction)}});
+    Ln(v, {{66, v.Q(kWorkNet)}});
+  } else {
+    Skip(v, kWorkLines);
+  }
+
+  // Financial assets: the totals of every item.
+  constexpr int kC1Lines = 15;
+  if (v.Has(ap::kCapitalC1)) {
+    v.Keep(F_VISULIN(s, s.MMENUVIS, "C1", 1, "C1"));
+    const Slots<Money, 35>& e = s.A_ELEM3;
+    Ln(v);
+    Ln(v, {{50, e[1]}, {66, e[8]}});
+    Ln(v, {{50, e[3]}, {66, e[10]}});
+    Ln(v, {{50, e[2]}, {66, e[9]}});
+    Ln(v, {{50, e[4]}, {66, e[11]}});
+    Ln(v, {{50, e[5]}, {66, e[12]}});
+    Ln(v, {{50, e[6]}, {66, e[13]}});
+    Ln(v, {{50, e[7]}, {66, e[14]}});
+    Ln(v, {{34, e[16]}, {50, e[17]}});
+    Ln(v, {{50, e[18]}, {66, e[19]}});
+    Ln(v, {{50, e[20]}, {66, e[21]}});
+    Ln(v, {{66, v.Q(kCapitalC1Gross)}});
+    Ln(v, {{50, e[23]}});
+    Ln(v, {{50, e[15]}});
+    Ln(v, {{66, v.Q(kCapitalC1Net)}});
+  } else {
+    Skip(v, kC1Lines);
+  }
+
+  // Other capital income.
+  constexpr int kC2Lines = 10;
+  if (v.Has(ap::kCapitalC2)) {
+    v.Keep(F_VISULIN(s, s.MMENUVIS, "C2", 1, "C2"));
+    const Slots<Money, 35>& e = s.A_ELEM3;
+    Ln(v);
+    for (int n = 1; n <= 5; ++n) {
+      Ln(v, {{50, e[static_cast<size_t>(n)]}, {66, e[static_cast<size_t>(n + 7)]}});
+    }
+    Ln(v, {{66, v.Q(kCapitalC2Gross)}});
+    Ln(v, {{50, e[23]}});
+    Ln(v, {{50, e[15]}});
+    Ln(v, {{66, v.Q(kCapitalC2Net)}});
+  } else {
+    Skip(v, kC2Lines);
+  }
+  Cut(v);
+}
+
+// ---- "4 " Real estate ------------------------------------------------------------
+
+namespace {
+
+// Three properties side by side (columns 40, 52, 67): the lines of the
+// second and third sections.
+void ThreeProperties(Viewer& v, std::string_view filter, int sheets) {
+  Session& s = v.s;
+  constexpr int kLines = 6;
+  if (!v.Has(ap::kRealEstate) || v.MPAGACTU > sheets) {
+    Skip(v, kLines);
+    return;
+  }
+  v.Keep(F_IMPRLIN(s, s.MMENUVIS, "B ", 3, filter, v.MPAGACTU));
+  static constexpr int kCol[] = {0, 40, 52, 67};
+  std::vector<At> numbers, owners, refs, shares, imputed, net;
+  for (int k = 1; k <= 3; ++k) {
+    const Slots<Money, 35>& e = A_ELEM(s, k);
+    const auto i = static_cast<size_t>(k);
+    const bool used = s.A_REGIM[i] != "  ";
+    numbers.push_back({kCol[k] + 7, ItemNumber(v, k, 3, 3)});
+    owners.push_back({kCol[k] + 5, used ? s.A_DECLA[i] : ""});
+    refs.push_back({kCol[k], used ? Piece(s.A_TEXTO[i], 3, 11) : ""});
+    shares.push_back({kCol[k], used ? RateText(e[4], 11) : ""});
+    imputed.push_back({kCol[k], e[1]});
+    net.push_back({kCol[k], e[19]});
+  }
+  Ln(v, numbers);
+  Ln(v, owners);
+  Ln(v, refs);
+  Ln(v, shares);
+  Ln(v, imputed);
+  Ln(v, net);
+}
+
+}  // namespace
+
+void VISURO3(Viewer& v) {
+  Session& s = v.s;
+  Template(v, "3O");
+  Status st;
+  const int let = F_CONTAELE(s, s.MMENUVIS, "B ", 2, "1", &st);
+  const int entities = F_CONTAELE(s, s.MMENUVIS, "B ", 3, "4");
+  const int business = F_CONTAELE(s, s.MMENUVIS, "B ", 3, "3");
+  v.Keep(st);
+  v.MPAGCOMP = std::max({1, let, entities, business});
+
+  // Let properties, two per sheet, in full (columns 44 and 66).
+  constexpr int kLetLines = 30;
+  if (v.Has(ap::kRealEstate) && v.MPAGACTU <= let) {
+    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "B ", 2, "1", v.MPAGACTU));
+    const Slots<Money, 35>& a = s.A_ELEM1;
+    const Slots<Money, 35>& b = s.A_ELEM2;
+    auto two = [](int col_a, Value va, int col_b, Value vb) {
+      return std::vector<At>{{col_a, std::move(va)}, {col_b, std::move(vb)}};
+    };
+    auto amounts = [&](int n) {
+      return two(44, a[static_cast<size_t>(n)], 66, b[static_cast<size_t>(n)]);
+    };
+    Ln(v, two(52, ItemNumber(v, 1, 2, 3), 74, ItemNumber(v, 2, 2, 3)));
+    Ln(v, two(49, s.A_DECLA[1], 71, s.A_DECLA[2]));
+    Ln(v, two(44, Digit(v, 1, a[4]) == "" ? "" : RateText(a[4], 11), 66,
+              Digit(v, 2, b[4]) == "" ? "" : RateText(b[4], 11)));
+    Ln(v, two(44, RateText(a[23], 11), 66, RateText(b[23], 11)));
+    Ln(v, two(54, Digit(v, 1, a[21]), 76, Digit(v, 2, b[21])));
+    Ln(v, two(54, Digit(v, 1, a[5]), 76, Digit(v, 2, b[5])));
+    Ln(v, two(54, Digit(v, 1, a[7]), 76, Digit(v, 2, b[7])));
+    Ln(v, two(36, s.A_REGIM[1] == "  " ? "" : Piece(s.A_TEXTO[1], 3, 20), 58,
+              s.A_REGIM[2] == "  " ? "" : Piece(s.A_TEXTO[2], 3, 20)));
+    Ln(v, two(44, RateText(a[20], 11), 66, RateText(b[20], 11)));
+    auto days = [](Money m) -> std::string {
+      if (m.is_zero()) return "";
+      std::string d = Whole(m);
+      return d.size() < 4 ? std::string(4 - d.size(), ' ') + d : d;
+    };
+    Ln(v, two(51, days(a[3]), 73, days(b[3])));
+    for (int n : {1, 8, 9, 22, 12, 11, 24, 25, 26, 27, 28, 29, 13, 16, 18, 14, 15, 19}) {
+      Ln(v, amounts(n));
+    }
+    Ln(v, {{66, v.Q(kRealEstateNet)}});
+    Ln(v, {{66, v.Q(kRealEstateV19)}});
+  } else {
+    Skip(v, kLetLines);
+  }
+  ThreeProperties(v, "4", entities);
+  ThreeProperties(v, "3", business);
+  Cut(v);
+}
+
+}  // namespace declarix::view
