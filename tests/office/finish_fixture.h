@@ -38,7 +38,10 @@ class RecordingConsole final : public console::MemoryConsole {
  public:
   console::Key GetKey() override {
     std::string row = RowUtf8(23);
-    if (prompts.empty() || prompts.back() != row) prompts.push_back(row);
+    if (prompts.empty() || prompts.back() != row) {
+      prompts.push_back(row);
+      screens.push_back(Dump());
+    }
     return MemoryConsole::GetKey();
   }
   // Message lines shown while waiting, containing `text`.
@@ -52,7 +55,16 @@ class RecordingConsole final : public console::MemoryConsole {
   }
   int Asked(const char8_t* text) const { return Asked(std::u8string_view(text)); }
   int Asked(const char* text) const { return Asked(std::string(text)); }
+  // Screens shown while waiting, containing `text`.
+  int Showed(const std::string& text) const {
+    int n = 0;
+    for (const auto& p : screens) n += p.find(text) != std::string::npos;
+    return n;
+  }
+  int Showed(const char8_t* text) const { return Showed(std::string(reinterpret_cast<const char*>(text))); }
+  int Showed(const char* text) const { return Showed(std::string(text)); }
   std::vector<std::string> prompts;
+  std::vector<std::string> screens;  // the whole screen at each of them
 };
 
 using Values = std::initializer_list<std::pair<int, Money>>;
@@ -147,6 +159,11 @@ class Station {
     Put(t->Commit());
     areas_.UnlockAll();
     areas_.Select(store::kAreaLista);
+  }
+
+  // A wealth item (no income section).
+  void Wealth(int family, int decl, const char* clave, Money valor, const std::string& texto) {
+    Item(family, decl, "  ", {}, texto, clave, valor);
   }
 
   // Work income of a declarant: gross `gross`, withheld `withheld`.

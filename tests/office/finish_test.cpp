@@ -225,24 +225,31 @@ TEST_F(FinishTest, AJointReturnAsksOnceForTheJointResult) {
   EXPECT_EQ(w().Amount(kFamily, 0, "CUOTAEFE"), Money());
 }
 
-// A child who files and is not obliged brings the cohabitation warning.
+// A child who files and is not obliged brings the cohabitation warning
+// while the way of filing is asked.
 TEST_F(FinishTest, AChildNotObligedBringsTheWarning) {
-  w().AddFamily(kFamily,
+  for (const Money child_income : {3000.00_eur, 30000.00_eur}) {
+    SCOPED_TRACE(child_income.ToString());
+    TempDir dir;
+    Station w(dir.path());
+    w.Start();
+    w.AddFamily(kFamily,
                 {{0, "GARCIA LOPEZ JUAN"}, {1, "GARCIA LOPEZ JUAN"}, {2, "MARTIN RUIZ ANA"},
                  {3, "GARCIA MARTIN LUIS"}},
                 {{"CONYUCLA", "+"}, {"HIJO1CLA", "+"}, {"HIJO1PAR", "HIJO"}});
-  w().Work(kFamily, 1, 30000.00_eur, 4000.00_eur);
-  w().Work(kFamily, 3, 3000.00_eur, 0.00_eur);
-  w().Choose(kFamily);
-  w().Keys({"-"});
-  ACABARE(w().sh());
-  bool warned = false;
-  for (const auto& p : w().con().prompts) warned |= p.find("Separada") != std::string::npos;
-  EXPECT_TRUE(warned);
-  EXPECT_EQ(w().Field(kFamily, 3, "OBLDEC"), "-");
-  // The window was open while the choice was asked and is closed now.
-  EXPECT_TRUE(w().sh().A_VENTANA.empty());
-  EXPECT_FALSE(w().Shows("Convivencia"));
+    w.Work(kFamily, 1, 30000.00_eur, 4000.00_eur);
+    w.Work(kFamily, 3, child_income, 0.00_eur);
+    w.Choose(kFamily);
+    w.Keys({"-"});
+    ACABARE(w.sh());
+    const bool obliged = child_income > 22000.00_eur;
+    EXPECT_EQ(w.Field(kFamily, 3, "OBLDEC"), obliged ? "+" : "-");
+    EXPECT_EQ(w.con().Showed("marcar con \"-\" el campo de Convivencia"), obliged ? 0 : 1);
+    EXPECT_EQ(w.con().Showed(u8"¡ ATENCION !"), obliged ? 0 : 1);
+    // Closed once answered.
+    EXPECT_TRUE(w.sh().A_VENTANA.empty());
+    EXPECT_FALSE(w.Shows("Convivencia"));
+  }
 }
 
 // ---- Leaving the return unfinished --------------------------------------------------------------
