@@ -112,7 +112,8 @@ bool F_VISU(Output& o, int skip, int advance, int column, const Value& value, in
   if (skip > 0) {
     o.tpl_pos += skip;
     if (o.screen()) {
-      shell::Say(o.sh, o.MLIN, 1, o.TemplateLine());
+      // Columns 1 to 78: the frame of the screen stays.
+      shell::Say(o.sh, o.MLIN, 1, o.TemplateLine().substr(0, 78));
     } else if (o.port()) {
       o.dev.Put(o.MLIN, 1, TrimRight(o.TemplateLine()));
     }
