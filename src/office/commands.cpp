@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "calc/calc_command.h"
+#include "office/direct_command.h"
 #include "office/finish_command.h"
 #include "platform/os/file.h"
 #include "store/delivered.h"
@@ -36,6 +37,11 @@ const char kUsage[] =
     "  finish FAMILIA --filing I|S|C [--split +|-] [--compensate +|-] [--wealth +|-]\n"
     "                           acaba las declaraciones de la familia (reservandola)\n"
     "                           y escribe el resumen en JSON\n"
+    "  prepare FAMILIA [--mark +|-]\n"
+    "                           prepara los ficheros de Internet de la renta de la\n"
+    "                           familia (\\AEAT\\100) y escribe sus nombres\n"
+    "  prepare-batch --from N --to M [--quantity Q] [--clear] [--mark +|-]\n"
+    "                           prepara las rentas acabadas de las familias N a M\n"
     "  --help                   esta ayuda\n"
     "\n"
     "Variable DECLARIX_ROOT: carpeta que hace de raíz de la unidad (\\AEAT, \\RENTA17);\n"
@@ -114,6 +120,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
   if (cmd == "calc") return calc::CalcCommand(data, words, stdout, stderr);
   if (cmd == "calc-wealth") return calc::CalcWealthCommand(data, words, stdout, stderr);
   if (cmd == "finish") return FinishCommand(data, words, stdout, stderr);
+  if (cmd == "prepare") return PrepareCommand(data, words, stdout, stderr);
+  if (cmd == "prepare-batch") return PrepareBatchCommand(data, words, stdout, stderr);
   if (cmd == "install") {
     if (rest.size() != 2) return Usage();
     return Install(rest[1]);

@@ -3,6 +3,7 @@
 #include "cover/cover.h"
 #include "forms/batch.h"
 #include "income/entraren.h"
+#include "office/direct.h"
 #include "office/finish.h"
 #include "office/maintenance.h"
 #include "shell/select.h"
@@ -18,6 +19,7 @@ shell::EntryRoutines Routines() {
   r.ENTRAACA = ENTRAACA;
   r.ENTRAMAN = ENTRAMAN;
   r.ENTRAIMP = forms::ENTRAIMP;
+  r.IMPRDIRE = IMPRDIRE;
   r.ENTRAVIS = view::ENTRAVIS;
   return r;
 }
