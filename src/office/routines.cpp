@@ -7,6 +7,7 @@
 #include "office/finish.h"
 #include "office/maintenance.h"
 #include "shell/select.h"
+#include "wealth/entrapat.h"
 #include "view/entravis.h"
 
 namespace declarix::office {
@@ -16,6 +17,7 @@ shell::EntryRoutines Routines() {
   r.F_RENTA = shell::F_RENTA;
   r.ENTRACAR = cover::ENTRACAR;
   r.ENTRAREN = income::ENTRAREN;
+  r.ENTRAPAT = wealth::ENTRAPAT;
   r.ENTRAACA = ENTRAACA;
   r.ENTRAMAN = ENTRAMAN;
   r.ENTRAIMP = forms::ENTRAIMP;
