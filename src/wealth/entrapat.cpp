@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "calc/items.h"
+#include "calc/patrimonio.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -612,28 +614,28 @@ void MarkPending(Shell& sh, bool only_when_not_activated) {
   head->Unlock();
 }
 
-// F_MOSTRAPA: "->" before each class that holds items of the family.
+// F_MOSTRAPA: "->" before each class that holds items of the family's
+// declarants (the common items are reached through each of them, as the
+// wealth calculation reads them).
 void F_MOSTRAPA(Shell& sh) {
   Session& s = sh.s;
   table::WorkAreas& areas = *s.areas;
   Table* t = areas.At(store::kAreaRenta);
   if (!t) return;
   const uint32_t at = t->RecNo();
-  const int order = t->Order();
+  std::vector<calc::WealthItem> items;
+  bool damaged = false;
+  for (char k : s.MMENUDECLA) {
+    if (k < '1' || k > '8') continue;
+    damaged |= !calc::ReadWealthItems(areas, s.MNUMERO, k - '0', false, &items).ok();
+  }
+  damaged |= !calc::ReadWealthItems(areas, s.MNUMERO, 0, true, &items).ok();
   t->SetOrder(store::kOrderFamilyDeclClass);
-  std::vector<std::string> held;
-  store::ForEachWithPrefix(*t, store::FamilyKey(s.MNUMERO), [&](Table& r) {
-    std::string clave, texto;
-    r.GetString("CLAVE", &clave);
-    r.GetString("TEXTO", &texto);
-    int64_t valor = 0;
-    r.GetNumberScaled("VALOR", 2, &valor);
-    if (Trim(clave).empty() || Trim(texto).empty() || valor == 0) return true;
-    if (std::find(held.begin(), held.end(), clave) == held.end()) held.push_back(clave);
-    return true;
-  });
-  t->SetOrder(order);
   t->GoTo(at);
+  if (damaged) shell::Beep(sh);
+  std::vector<std::string> held;
+  for (const auto& item : items)
+    if (std::find(held.begin(), held.end(), item.clave) == held.end()) held.push_back(item.clave);
   bool any = false;
   for (size_t i = 0; i < std::size(kClasses); ++i) {
     const WealthClass& c = kClasses[i];
