@@ -540,6 +540,7 @@ void F_PATRIDC(Shell& sh, PatState& st) {
     lista->GetString("ELEDECLAR", &state);
     st.state = Pad(state, 1);
     Money head_general = GetMoney(lista, "PATGENER"), head_tax = GetMoney(lista, "PATCUOTR");
+    std::fill(std::begin(st.dc), std::end(st.dc), Money());
     if (store::GotoDeclarant(areas, s.MNUMERO, decl)) {
       for (int i = 0; i < 13; ++i) st.dc[i] = GetMoney(lista, kDc[i].field);
     }

@@ -235,10 +235,14 @@ TEST_F(EntrapatTest, EditingDeletingAndUnlinkingExistingLines) {
   AddWealth(1, "D ", Texto({{1, "BANCO TRES"}}), 300000);
   AddWealth(2, "D ", Texto({{1, "BANCO CUATRO"}}), 400000);  // another declarant
   // View, "+" revise: line 1 gets a new value, line 2 and 3 are blanked.
-  Keys({"E ", "1", "<F10>", "+", "<Enter>", "<Enter>", "1500", "<Enter>", std::string(38, ' '),
+  Keys({"E ", "1", "<F10>"});
+  Keys({"+", "<Enter>", "<Enter>", "1500", "<Enter>", "<F10>", std::string(38, ' '),
         std::string(38, ' '), "<Enter>", "-", " ", "-", "-"});
   Run();
-  EXPECT_EQ(rows_[19].substr(65, 13), "     6,000.00");
+  // On line 2, the income item it also is.
+  EXPECT_EQ(rows_[19].substr(4, 16), "Apart.Renta : B2");
+  EXPECT_EQ(rows_[19].substr(21, 14), "Elemento :   4");
+  EXPECT_EQ(rows_[19].substr(65, 13), "     6,500.00");  // line 1 now 1,500.00
   EXPECT_EQ(rows_[9].substr(2, 9), "BANCO DOS");
   auto items = Items();
   ASSERT_EQ(items.size(), 3u);
