@@ -6,6 +6,7 @@
 #include "office/direct.h"
 #include "office/finish.h"
 #include "office/maintenance.h"
+#include "office/stats.h"
 #include "shell/select.h"
 #include "wealth/entrapat.h"
 #include "view/entravis.h"
@@ -22,6 +23,7 @@ shell::EntryRoutines Routines() {
   r.ENTRAMAN = ENTRAMAN;
   r.ENTRAIMP = forms::ENTRAIMP;
   r.IMPRDIRE = IMPRDIRE;
+  r.ENTESTAD = ENTESTAD;
   r.ENTRAVIS = view::ENTRAVIS;
   return r;
 }
