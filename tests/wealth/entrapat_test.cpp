@@ -344,6 +344,11 @@ TEST_F(EntrapatTest, MarkingTheClassesThatHoldData) {
   EXPECT_EQ(rows_[19].substr(38, 2), "->");   // DE
   EXPECT_EQ(rows_[20].substr(38, 2), "->");   // DC: A and H2 hold data
   EXPECT_NE(rows_[10].substr(1, 2), "->");
+  // A class typed after the marks is taken.
+  Keys({".", "DC", "<F10>", "-", "-"});
+  Run();
+  EXPECT_NE(cp850::ToUtf8(rows_[3]).find(" DATOS COMPLEMENTARIOS DEL PATRIMONIO "), std::string::npos)
+      << cp850::ToUtf8(rows_[3]);
 }
 
 }  // namespace
