@@ -4,12 +4,12 @@
 #include <map>
 
 #include "base/date.h"
-#include "platform/os/file.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
 #include "store/items.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "view/print_route.h"
 
 namespace declarix::office {
 
@@ -40,71 +40,6 @@ struct Heading {
 
 }  // namespace
 
-// ---- Listing output -------------------------------------------------------------
-
-void TextListing::Write(int line, int col, std::string_view text) {
-  if (line < 1 || col < 1) return;
-  if (page_.size() < static_cast<size_t>(line)) page_.resize(static_cast<size_t>(line));
-  std::string& l = page_[static_cast<size_t>(line - 1)];
-  const size_t at = static_cast<size_t>(col - 1);
-  if (l.size() < at + text.size()) l.resize(at + text.size(), ' ');
-  l.replace(at, text.size(), text);
-}
-
-void TextListing::FormFeed() {
-  for (auto& l : page_) done_.push_back(RTrim(l));
-  done_.push_back("\f");
-  page_.clear();
-}
-
-std::vector<std::string> TextListing::Lines() const {
-  std::vector<std::string> out;
-  for (const auto& l : done_) out.push_back(l);
-  for (const auto& l : page_) out.push_back(RTrim(l));
-  return out;
-}
-
-std::string TextListing::FileText() const {
-  std::string out;
-  for (const auto& l : Lines()) {
-    if (l == "\f") {
-      out += '\f';
-      continue;
-    }
-    out += F_ALFAMIN(l);
-    out += "\r\n";
-  }
-  return out;
-}
-
-Status TextListing::Save(const std::string& path) const {
-  return os::WriteWholeFile(path, FileText());
-}
-
-std::string F_ALFAMIN(std::string_view cp850) {
-  std::string s = RTrim(cp850);
-  for (char& ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case 164: ch = static_cast<char>(241); break;  // ñ
-      case 165: ch = static_cast<char>(209); break;  // Ñ
-      case 128: ch = static_cast<char>(199); break;  // Ç
-      case 135: ch = static_cast<char>(231); break;  // ç
-      case 160: ch = static_cast<char>(225); break;  // á
-      case 130: ch = static_cast<char>(233); break;  // é
-      case 161: ch = static_cast<char>(237); break;  // í
-      case 162: ch = static_cast<char>(243); break;  // ó
-      case 163: ch = static_cast<char>(250); break;  // ú
-      default:
-        // Printable ASCII stays, but for the circumflex, the grave accent,
-        // the braces, the bar and the tilde.
-        if (c < 32 || c > 122 || c == 94 || c == 96) ch = ' ';
-        break;
-    }
-  }
-  return s;
-}
-
 std::string ShownSection(std::string_view apartado) {
   static const struct {
     const char* stored;
@@ -121,7 +56,8 @@ std::string ShownSection(std::string_view apartado) {
 
 // ---- The element list -------------------------------------------------------------
 
-Status ENTELEME(Session& s, ListingSink& out, int* MLIN) {
+Status ENTELEME(view::Output& o) {
+  Session& s = o.sh.s;
   table::WorkAreas& areas = *s.areas;
   const int remembered = areas.CurrentArea();
   table::Table* lista = areas.At(store::kAreaLista);
@@ -167,23 +103,23 @@ Status ENTELEME(Session& s, ListingSink& out, int* MLIN) {
   const std::string columns = "*NUM*RENTA*PATRI*DESCRIPCION" + std::string(49, ' ') + "*";
 
   auto write = [&](int advance, int col, const std::string& text) {
-    *MLIN += advance;
-    out.Write(*MLIN, col, text);
+    view::F_VISU(o, 0, advance, col, text);
   };
   auto declarant_heading = [&] {
     write(2, 1, rule);
     write(2, 1, heading);
     write(2, 1, columns);
   };
-  auto page_break = [&] {
-    if (!out.direct() || *MLIN < page_length) return;
-    out.FormFeed();
+  // A new page when `lines` more do not fit on this one (printing directly).
+  auto page_break = [&](int lines) {
+    if (!o.port() || o.MLIN + lines <= page_length) return false;
+    view::PrintBreak(o);
     ++page;
-    *MLIN = 0;
     write(1, 5, "Fecha : " + today.ToDmy());
-    out.Write(*MLIN, 65, "P\xA0gina : " + std::to_string(page));
+    write(0, 65, "P\xA0gina : " + std::to_string(page));
     write(2, 1, "Familia : " + Padded(s.MNUMERO, 10) + " " + family_name);
     declarant_heading();
+    return true;
   };
 
   Status st = items->SetOrder(store::kOrderFamilyDeclSection);
@@ -205,10 +141,10 @@ Status ENTELEME(Session& s, ListingSink& out, int* MLIN) {
       const Heading& h = headings[current];
       heading = "ELEMENTOS DE : " + number3 + "/ " + std::to_string(current) + ".- " + h.label +
                 " " + h.name;
-      page_break();
-      declarant_heading();
+      // The heading and the first item stay together.
+      if (!page_break(7)) declarant_heading();
     }
-    page_break();
+    page_break(1);
     write(1, 2,
           Padded(element, 10) + "  " + ShownSection(Get(t, "APARTADO")) + "    " +
               store::F_DEVUPA(clave) + "   " + RTrim(Get(t, "TEXTO")));

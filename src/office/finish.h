@@ -36,6 +36,7 @@
 #include "platform/table/reclock.h"
 #include "shell/context.h"
 #include "store/session.h"
+#include "view/output.h"
 
 namespace declarix::office {
 
@@ -147,9 +148,9 @@ std::vector<std::string> SplitAccount(std::string_view texto);
 // The pieces joined into TEXTO (22 characters).
 std::string JoinAccount(const std::vector<std::string>& pieces);
 
-// The comparative report's lines (the part before the element list), as a
-// listing writes them. Reads the family's records of work area 5.
-class ListingSink;
-Status WriteComparative(Session& s, ListingSink& out, int* MLIN);
+// The comparative report (the part of the printout before the element
+// list) through F_VISU to the output `o` opened by the caller, from line
+// o.MLIN on. Reads the family's records of work area 5.
+Status WriteComparative(view::Output& o);
 
 }  // namespace declarix::office

@@ -2,9 +2,7 @@
 // printout begins.
 #include <cstdio>
 
-#include "office/eleme.h"
 #include "office/finish.h"
-#include "platform/console/picture.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
 #include "store/schema.h"
@@ -27,13 +25,6 @@ std::string Get(const Table& t, const char* field) {
   return v;
 }
 
-// An amount as the listings write it: nothing for 0, the long mask above
-// 9,999,999.99.
-std::string ListedAmount(Money m) {
-  if (m.is_zero()) return "";
-  return console::Transform(m, m > Money::FromCents(999999999) ? "99999999.99" : "9999,999.99");
-}
-
 struct ReportLine {
   Money cuota;
   std::string clase, obliged, printed;
@@ -53,17 +44,17 @@ Status ReadLine(const Table& t, ReportLine* l) {
 
 }  // namespace
 
-Status WriteComparative(Session& s, ListingSink& out, int* MLIN) {
+Status WriteComparative(view::Output& o) {
+  Session& s = o.sh.s;
   table::WorkAreas& areas = *s.areas;
   Table* t = areas.At(store::kAreaLista);
   if (!t) return Status::InvalidArgument("LISTA18 is not open");
-  auto write = [&](int advance, int col, const std::string& text) {
-    *MLIN += advance;
-    if (!text.empty()) out.Write(*MLIN, col, text);
+  auto write = [&](int advance, int col, const view::Value& v) {
+    view::F_VISU(o, 0, advance, col, v);
   };
   auto put = [&](int advance, const std::string& label, const ReportLine& l) {
     write(advance, 1, label);
-    write(0, 42, ListedAmount(l.cuota));
+    write(0, 42, l.cuota);
     write(0, 56, l.clase);
     write(0, 65, l.obliged);
     write(0, 72, l.printed);
@@ -112,7 +103,7 @@ Status WriteComparative(Session& s, ListingSink& out, int* MLIN) {
       advance = 1;
     }
     write(2, 1, "Suman las cuotas individuales . . . . .");
-    write(0, 42, ListedAmount(total));
+    write(0, 42, total);
     put(1, "DECLARACION CONJUNTA  . . . . . . . . .", joint);
   }
   t->GoTo(s.MREGISLIS);

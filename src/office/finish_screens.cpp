@@ -7,7 +7,6 @@
 #include "office/finish.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
-#include "platform/os/file.h"
 #include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/red.h"
@@ -15,6 +14,7 @@
 #include "shell/texts.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "view/print_route.h"
 
 namespace declarix::office {
 
@@ -371,20 +371,6 @@ Status SaveAccount(Shell& sh, int decl, uint32_t recno, const std::vector<std::s
   return st;
 }
 
-// ---- The comparative report's warning text -------------------------------------------------
-
-const char8_t* const kPrintWarning[] = {
-    u8"Se imprimirá un informe comparativo de las",
-    u8"declaraciones de Renta de la familia, con las",
-    u8"cuotas de cada declarante, la suma de las",
-    u8"cuotas individuales y la declaración conjunta,",
-    u8"",
-    u8"y a continuación la relación de todos los",
-    u8"elementos de Renta y de Patrimonio anotados",
-    u8"en la familia.",
-    u8"",
-};
-
 }  // namespace
 
 // ---- Bank account texts ------------------------------------------------------------------
@@ -514,25 +500,31 @@ void IMPRCOMP(Shell& sh) {
   table::WorkAreas& areas = *s.areas;
   Frame(sh, " 1.4.- IMPRESION DE INFORME COMPARATIVO Y ELEMENTOS ");
   shell::ShowFamilyLine(sh);
+  // The warning of the texts table (block "ac", nine lines).
   std::vector<std::string> warning;
-  if (!shell::ReadTextBlock(areas, "ac", 0, 9, &warning) || warning.empty()) {
-    for (const char8_t* l : kPrintWarning) warning.push_back(Cp850(l));
-  }
-  for (size_t i = 0; i < warning.size() && i < 9; ++i)
+  shell::ReadTextBlock(areas, "ac", 0, 9, &warning);
+  for (size_t i = 0; i < warning.size(); ++i)
     Say(sh, 8 + static_cast<int>(i), 17, RTrim(warning[i]));
   if (Ask(sh, u8"¿ IMPRIMIR ?  [ ]  [-] No   ¡ PREPARE LA IMPRESORA !"_cp, " -") != " ") {
     areas.Select(store::kAreaLista);
     return;
   }
-  Message(sh, "IMPRIMIENDO . . .");
-  sh.con.Refresh();
-  // The report goes into COMPARA.TXT for the external program.
-  TextListing out;
-  int MLIN = 0;
-  Status st = WriteComparative(s, out, &MLIN);
-  if (st.ok()) st = ENTELEME(s, out, &MLIN);
-  if (st.ok()) st = out.Save(os::JoinPath(s.data_dir, "COMPARA.TXT"));
-  if (!st.ok()) ShowFailure(sh, st);
+  // Printed (output mode "3"): into COMPARA.TXT for the external program,
+  // or straight to the printer once it is ready.
+  const std::string mode = s.MOPCION;
+  s.MOPCION = "3";
+  if (view::PrinterReady(sh)) {
+    Message(sh, "IMPRIMIENDO . . .");
+    sh.con.Refresh();
+    view::Output o(sh);
+    view::OpenPrint(o);
+    Status st = WriteComparative(o);
+    if (st.ok()) st = ENTELEME(o);
+    if (!st.ok()) ShowFailure(sh, st);
+    if (o.port()) view::PrintBreak(o);  // the page is ejected
+    if (st.ok()) view::ClosePrint(o, "COMPARA.TXT");
+  }
+  s.MOPCION = mode;
   areas.Select(store::kAreaLista);
   Blank(sh, 23, 1, 23, 78);
 }
