@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The real program in an 80x25 terminal, as a new office would use it: a
+# fresh data directory, a family created through the cover sheet, one
+# work-income payer, the return finished as individual with a bank
+# account, viewed, and prepared directly for the internet service. Then
+# the submission file is checked byte by byte against what `calc` computes,
+# and the register INTERREN is read by an independent DBF reader.
+# Arguments: the declarix binary and the build directory.
+set -euo pipefail
+BIN=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/tmux.sh"
+work=$(mktemp -d)
+trap 'tmux_stop p1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; tmux_text p1 >&2 || true; exit 1; }
+keys() { tmux_keys p1 "$@"; sleep 0.15; }
+wait_for() { tmux_wait p1 "$1" 15 || fail "$2"; }
+
+data="$work/RENTA18"
+"$BIN" install "$data"
+unset DECLARIX_ROOT  # the drive root is the folder holding the data directory
+
+tmux_start p1 "$BIN" --data "$data"
+wait_for "MODIFICACION CARATULAS" "residence question"
+keys -
+wait_for "Pulse cualquier tecla para continuar" "key prompt"
+keys Enter
+wait_for "MENU DE DECLARIX-18" "main menu"
+
+# A new family: one declarant, no spouse, no children.
+keys 1
+wait_for "FAMILIA" "family prompt"
+keys +
+wait_for "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" "cover page 1"
+keys Enter Enter 12345678 Enter
+keys Enter "garcia lopez juan" Enter Enter Enter
+wait_for "TABLA DE COMUNIDADES" "region table"
+keys 12
+wait_for "[ ]Soltero" "marital regime"
+keys Enter
+wait_for "DATOS COMPLEMENTARIOS" "complementary data"
+keys 1 01011970 Enter Enter Enter
+keys CALLE "mayor" Enter 12 Enter Enter 3 Enter b Enter 915551234 Enter 28001 madrid Enter madrid Enter Enter 1
+wait_for "[+] Cónyuge" "spouse prompt"
+keys Enter
+wait_for "CORRECTO" "page 1 confirmation"
+keys Enter
+wait_for "Alta Número" "number prompt"
+keys +
+wait_for "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" "cover page 2"
+keys . . .
+wait_for "CORRECTO" "page 2 confirmation"
+keys Enter
+wait_for "[1] Datos de Carátula" "family menu"
+
+# One work-income payer: 25,000.00 with 3,000.00 withheld and 1,500.00 of
+# social security.
+keys 2
+wait_for "DATOS DE RENTA 2018 - APARTADOS" "income menu"
+keys A Space
+wait_for "¿DECLARANTE?" "declarant prompt"
+keys 1
+wait_for "¿ ELEMENTO ?" "element prompt"
+keys +
+keys "EMPRESA SA" Enter Enter Enter Enter 3000 Enter 25000 Enter
+keys Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter 1500 Enter Enter Enter Enter
+wait_for "23,500.00" "net work income"
+wait_for "CORRECTO" "element confirmation"
+keys Enter
+wait_for "¿ ELEMENTO ?   1" "element saved"
+keys -
+wait_for "¿DECLARANTE?" "declarant prompt again"
+keys -
+wait_for "Marcar Datos" "income menu again"
+keys -
+wait_for "[1] Datos de Carátula" "family menu again"
+
+# Finished as an individual return, paid at once, with a bank account.
+keys 4
+wait_for "[I] Individual" "way of filing"
+keys I
+wait_for "¿FRACCIONAR 1?" "payment question"
+keys -
+wait_for "ESTADO DE IMPRESION" "print status"
+keys Space
+wait_for "DOMICILIACION BANCARIA" "bank accounts"
+keys 1
+wait_for "ES+2 nuevos dígitos" "account fields"
+keys 91 2100 0418 4502 0005 1332
+wait_for "CORRECTO" "account confirmation"
+keys Space
+wait_for "[0/1] Declarantes" "account saved"
+keys -
+wait_for "¡ PREPARE LA IMPRESORA !" "comparative report"
+keys -
+wait_for "[1] Datos de Carátula" "family menu after finishing"
+
+# Viewed: the page of the result.
+keys 5
+wait_for "VISUALIZAR RENTA POR PANTALLA" "viewer"
+keys 1
+wait_for "INDICE DE PAGINAS" "page index"
+keys 16
+wait_for "CUOTA DIFERENCIAL" "result page"
+keys End
+wait_for "¿ PAGINA ?" "page prompt"
+keys -
+wait_for "¿DECLARANTE?" "viewer's declarant prompt"
+keys -
+wait_for "[1] Datos de Carátula" "family menu after viewing"
+
+# Prepared directly and marked printed.
+keys 8
+wait_for "IMPRESION/PREPARACION DIRECTA" "direct preparation"
+keys 1 Enter
+wait_for "¿ PREPARAR ?" "prepare question"
+[ "$(text_at p1 7 62 "PENDIENTE")" = "PENDIENTE" ] || fail "print state before"
+keys +
+wait_for "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?" "marking question"
+keys +
+wait_for "[1] Renta / [2] Patrimonio" "direct preparation prompt again"
+keys -
+wait_for "[1] Datos de Carátula" "family menu at the end"
+keys -
+wait_for "FAMILIA" "family prompt at the end"
+keys -
+wait_for "MENU DE DECLARIX-18" "main menu at the end"
+keys -
+wait_for "SEGURO" "exit question"
+keys +
+wait_for "EXITED 0" "exit status"
+
+# The file: one CRLF-ended line in Windows-1252 whose envelope and page D
+# hold the figures calc computes for the same return.
+file="$work/AEAT/100/100001_1.REN"
+[ -f "$file" ] || fail "no $file"
+"$BIN" --data "$data" calc 1 1 > "$work/calc.json" || fail "calc"
+/usr/bin/python3 - "$file" "$work/calc.json" "$data/INTERREN.DBF" "$data/LISTA18.DBF" <<'EOF' || fail "submission file"
+import json, sys
+from dbfread import DBF
+raw = open(sys.argv[1], 'rb').read()
+assert raw.endswith(b'\r\n') and raw.count(b'\n') == 1 and raw.count(b'\r') == 1, 'one CRLF line'
+assert all(b < 128 or b in (209, 199, 180) for b in raw), 'Windows-1252 letters only'
+line = raw[:-2].decode('cp1252')
+assert line.startswith('<T100020180A0000><AUX>'), line[:40]
+assert line[22 + 70:22 + 74] == '1.00'
+assert line.endswith('</T10035000></T100020180A0000>'), line[-40:]
+tags = [line[i + 5:i + 7] for i in range(len(line)) if line.startswith('<T100', i)][1:]
+# Pages 1 and 2 and page D: the pages the file carries so far.
+assert tags == ['01', '02', '04', '35'], tags
+assert 'GARCIA LOPEZ JUAN' in line and '12345678Z' in line
+
+liq = [None] + [round(float(x) * 100) for x in json.load(open(sys.argv[2]))['A_LIQUI']]
+def box(cents):
+    return ('N%012d' % -cents) if cents < 0 else '%013d' % cents
+d = line[line.index('<T10035000> ') + 12:line.index('</T10035000>')]
+assert len(d) == 796, len(d)
+expected = [liq[33] - liq[150], liq[39], liq[51] + liq[53] - liq[26] + liq[55] - liq[179],
+            liq[52] + liq[54] - liq[36] + liq[56] - liq[180], liq[134], liq[133], liq[220]]
+for i, cents in enumerate(expected):
+    assert d[13 * i:13 * i + 13] == box(cents), (i + 1, d[13 * i:13 * i + 13], box(cents))
+assert liq[220] == 49475, liq[220]
+# Paid at once with the account: "10", the amount, "3", then the account.
+assert d[91:93] == '10', d[91:93]  # individual return, no suspension
+assert d[106:121] == '10' + box(liq[220]), d[106:121]
+assert d[121] == '3', d[121]
+assert d[151:185] == 'ES9121000418450200051332' + ' ' * 10, d[151:185]
+reg = [r['TEXTO'] for r in DBF(sys.argv[3])]
+assert reg == ['\\AEAT\\100\\100001_1.REN'], reg
+marks = {r['DECLANUM']: r['RENIMPRES'] for r in DBF(sys.argv[4])}
+assert marks[1] == '+', marks
+EOF
+echo "1 passed, 0 failed"
