@@ -269,16 +269,14 @@ bool PagePrompt(Viewer& v, ViewerState& vs) {
     if (WithoutData(s, page)) {
       shell::Beep(sh);
       Message(sh, u8"¡ PAGINA SIN DATOS !. Pulse una tecla ..."_cp);
-      if (sh.con.GetKey() == console::key::kScriptEnd) return false;
+      sh.con.GetKey();
       continue;
     }
     if (v.out.printed() && !PrinterReady(sh)) {
       s.MOPCION = "2";
-      if (sh.con.input_ended()) return false;
       continue;
     }
     RunPages(v, vs, page);
-    if (sh.con.input_ended()) return false;
   }
 }
 
@@ -343,7 +341,7 @@ void ENTRAVIS(shell::Shell& sh) {
   for (;;) {
     if (!vs.joint) {
       shell::F_DECLARAN(sh, "xx");
-      if (s.MDECLAR == "-" || sh.con.input_ended()) break;
+      if (s.MDECLAR == "-") break;
       areas.Select(store::kAreaLista);
       v.declarant = s.MDECLAR[0] - '0';
       v.record = t->RecNo();
