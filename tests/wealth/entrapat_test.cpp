@@ -227,6 +227,40 @@ TEST_F(EntrapatTest, RealEstateLinesAreCheckedAndStoredWithTheirParts) {
   EXPECT_EQ(Head("PATIMPRES"), "  ");
 }
 
+TEST_F(EntrapatTest, ALineOfEachLayoutIsStoredUnderTheClassCode) {
+  AddCouple();
+  ChooseFamily();
+  struct Case {
+    const char* letter;
+    std::vector<std::string> keys;  // one line, value last
+    const char* clave;
+    std::string texto;
+  };
+  const Case cases[] = {
+      {"D ", {"851.22", "U", "TALLER", "<Enter>", "NAVE", "<Enter>", "V", "10", "<Enter>"}, "C3",
+       Texto({{1, "NAVE"}, {28, "851.22UTALLER"}, {60, "V"}})},
+      {"E ", {"BANCO UNO", "<Enter>", "ES12", "<Enter>", "10", "<Enter>"}, "D ",
+       Texto({{1, "BANCO UNO"}, {39, "ES12"}})},
+      {"H1", {"SOC", "<Enter>", "50", "<Enter>", "7.5", "<Enter>", "10", "<Enter>"}, "F6",
+       Texto({{1, "SOC"}, {48, " 50.00  7.50"}})},
+      {"M ", {"U", "CASA", "<Enter>", "PLAYA", "<Enter>", "C", "100", "<Enter>", "10", "<Enter>"},
+       "K ", Texto({{1, "UCASA"}, {22, "PLAYA"}, {47, "    100.00"}, {60, "C"}})},
+      {"C1", {"659.1", "<Enter>", "COMERCIO", "<Enter>", "EXISTENCIAS", "<Enter>", "10", "<Enter>"},
+       "C1", Texto({{1, "EXISTENCIAS"}, {28, "659.1 COMERCIO"}})},
+  };
+  for (const auto& c : cases) {
+    Keys({c.letter, "1"});
+    for (const auto& k : c.keys) Keys({k});
+    Keys({"-", " ", "-", "-"});
+    Run();
+    auto items = Items();
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().clave, c.clave) << c.letter;
+    EXPECT_EQ(items.back().texto, c.texto) << c.letter;
+    EXPECT_EQ(items.back().valor, 1000) << c.letter;
+  }
+}
+
 TEST_F(EntrapatTest, EditingDeletingAndUnlinkingExistingLines) {
   AddCouple();
   ChooseFamily();
