@@ -245,6 +245,16 @@ void F_BUSCAPAT(Shell& sh, PatState& st) {
   }
 }
 
+// The record (re-read under its lock) is still the live item of this
+// family, declarant and class.
+bool StillOurs(const Table& t, int family, int decl, std::string_view clave) {
+  int64_t f = -1, d = -1;
+  std::string c;
+  return !t.Deleted() && t.GetNumber("RENTANUM", &f).ok() && f == family &&
+         t.GetNumber("DECLANUM", &d).ok() && d == decl && t.GetString("CLAVE", &c).ok() &&
+         c == clave;
+}
+
 // F_TRASPASA
 void F_TRASPASA(Shell& sh, PatState& st) {
   Session& s = sh.s;
@@ -255,12 +265,16 @@ void F_TRASPASA(Shell& sh, PatState& st) {
   Table* t = areas.Current();
   if (!t) return;
   const int decl = DeclarantNumber(s);
+  bool failed = false;
   for (const WealthLine& l : st.lines) {
     const bool blank = l.clav == "  " || l.var.empty() || Trim(l.var[0]).empty();
     const std::string texto = BuildTexto(st.MCLAVE, l);
     if (l.regi == 0) {
       if (blank) continue;
-      if (!shell::ADDREC(sh, 0)) continue;
+      if (!shell::ADDREC(sh, 0)) {
+        failed = true;
+        continue;
+      }
       t->PutNumber("RENTANUM", s.MNUMERO);
       t->PutNumber("DECLANUM", decl);
       t->PutString("APARTADO", "  ");
@@ -268,12 +282,19 @@ void F_TRASPASA(Shell& sh, PatState& st) {
       t->PutString("CLAVE", st.MCLAVE);
       t->PutString("TEXTO", texto);
       t->PutNumberScaled("VALOR", 2, l.valo.cents());
-      t->Commit();
+      if (!t->Commit().ok()) failed = true;
       t->Unlock();
       continue;
     }
     if (!t->GoTo(l.regi).ok() || t->Eof()) continue;
     if (!shell::RECLOCK(sh, 0)) continue;
+    if (!StillOurs(*t, s.MNUMERO, decl, st.MCLAVE)) {
+      // Deleted or moved by another workstation since it was loaded: the
+      // record is left as it is now.
+      failed = true;
+      t->Unlock();
+      continue;
+    }
     if (blank) {
       std::string apar;
       t->GetString("APARTADO", &apar);
@@ -286,9 +307,10 @@ void F_TRASPASA(Shell& sh, PatState& st) {
       t->PutString("TEXTO", texto);
       t->PutNumberScaled("VALOR", 2, l.valo.cents());
     }
-    t->Commit();
+    if (!t->Commit().ok()) failed = true;
     t->Unlock();
   }
+  if (failed) s.MMENSAJE = u8" ¡ LINEAS NO GUARDADAS !"_cp;
 }
 
 // ---- The line editor -----------------------------------------------------------------------

@@ -289,6 +289,37 @@ TEST_F(EntrapatTest, EditingDeletingAndUnlinkingExistingLines) {
   EXPECT_EQ(items[2].decl, 2);
 }
 
+TEST_F(EntrapatTest, ALineChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
+  AddCouple();
+  ChooseFamily();
+  AddWealth(1, "D ", Texto({{1, "BANCO UNO"}}), 100000, "B1");
+  AddWealth(1, "D ", Texto({{1, "BANCO DOS"}}), 200000);
+  // While the class is shown, another workstation takes the first line out
+  // of the class.
+  shell::SetKey(w().sh(), console::FunctionKey(9), [this](shell::Shell&, console::Form&) {
+    table::Table* t = areas().At(store::kAreaRenta);
+    const uint32_t at = t->RecNo();
+    ASSERT_TRUE(t->GoTo(1).ok());
+    ASSERT_TRUE(t->LockRecord().ok());
+    t->PutString("CLAVE", "  ");
+    ASSERT_TRUE(t->Commit().ok());
+    t->Unlock();
+    t->GoTo(at);
+  });
+  Keys({"E ", "1"});
+  w().con().Press(console::FunctionKey(9));
+  Keys({"+", "<Enter>", "<Enter>", "5", "<Enter>", "<Enter>", "<Enter>", "7", "<Enter>", "-", " ",
+        "<F10>", "-", "-"});
+  Run();
+  auto items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].clave, "  ");
+  EXPECT_EQ(items[0].valor, 100000);
+  EXPECT_EQ(items[1].valor, 700);
+  EXPECT_NE(Shot(23).find("[-] Salir  ¡ LINEAS NO GUARDADAS !"), std::string::npos)
+      << Shot(23);
+}
+
 TEST_F(EntrapatTest, EscapeAbandonsEveryChangeOfTheClass) {
   AddCouple();
   ChooseFamily();
