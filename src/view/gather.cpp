@@ -180,8 +180,11 @@ void LabelSummary(Session& s, int slot, std::string_view apartado) {
 
 // ---- Filters ---------------------------------------------------------------
 
-// F_IMPRLIN and F_CONTAELE.
-bool PassesLine(const Rec& r, std::string_view filter) {
+// F_IMPRLIN and F_CONTAELE. The section's own filters apply when one
+// section is gathered; a gathering by prefix ("D") takes a list of codes,
+// so that the other sections sharing the prefix (DA, DC) stay out.
+bool PassesLine(const Rec& r, std::string_view apartado, std::string_view filter) {
+  if (apartado.size() < 2) return CodeIn(r.apartado, filter);
   const std::string_view ap = r.apartado;
   const char f = filter.size() == 1 ? filter[0] : '\0';
   const char c31 = r.C(31);
@@ -395,7 +398,7 @@ Status F_IMPRLIN(Session& s, std::string_view declarants, std::string_view apart
   for (const Rec& r : recs) {
     if (!Considered(r, accepted)) continue;
     if (r.apartado == "B " && filter == "5") ++s.M_NUMINM;
-    if (!PassesLine(r, filter)) continue;
+    if (!PassesLine(r, apartado, filter)) continue;
     const int count = ++s.MLISTAELE;
     if (count <= before) continue;
     const int i = count - before;
@@ -476,7 +479,7 @@ int F_CONTAELE(Session& s, std::string_view declarants, std::string_view apartad
   const std::string accepted = Accepted(s, declarants);
   int count = 0;
   for (const Rec& r : recs) {
-    if (Considered(r, accepted) && PassesLine(r, filter)) ++count;
+    if (Considered(r, accepted) && PassesLine(r, apartado, filter)) ++count;
   }
   return SheetsFor(count, slots);
 }

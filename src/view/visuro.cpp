@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "shell/kit.h"
+
 namespace declarix::view {
 
 namespace {
@@ -44,6 +46,15 @@ void Ln(Viewer& v, std::vector<At> values) {
   }
   WriteLine(v, values);
   v.last_values = std::move(values);
+}
+
+void FreeLine(Viewer& v, std::vector<At> values) {
+  if (v.stopped()) return;
+  if (v.out.screen() && v.out.MLIN + 1 > kLastScreenRow && !Cut(v)) return;
+  if (v.out.screen()) shell::Blank(v.sh, v.out.MLIN + 1, 1, v.out.MLIN + 1, 78);
+  F_VISU(v.out, 0, 1, values.empty() ? 0 : values[0].col,
+         values.empty() ? Value() : values[0].value);
+  for (size_t i = 1; i < values.size(); ++i) F_VISU(v.out, 0, 0, values[i].col, values[i].value);
 }
 
 void Put(Viewer& v, int col, const Value& value) {

@@ -57,6 +57,9 @@ struct Viewer {
 void Template(Viewer& v, std::string_view code);
 // The next template line with its values (F_VISU with a skip of 1).
 void Ln(Viewer& v, std::vector<At> values = {});
+// A line that has no template line (F_VISU with no skip, one line down):
+// on the screen the row is cleared first.
+void FreeLine(Viewer& v, std::vector<At> values);
 // A further value on the current line (F_VISU with no skip).
 void Put(Viewer& v, int col, const Value& value);
 // n template lines skipped (F_SALTAPAN).

@@ -354,13 +354,7 @@ void VISURO19(Viewer& v) {
     if (sdo.is_zero() && apl.is_zero()) continue;
     balance += sdo;
     applied += apl;
-    if (!v.stopped()) {
-      if (v.out.screen() && v.out.MLIN + 1 > 21 && !Cut(v)) break;
-      F_VISU(v.out, 0, 1, 3, CarriedLabel(slot));
-      F_VISU(v.out, 0, 0, 34, sdo);
-      F_VISU(v.out, 0, 0, 50, apl);
-      F_VISU(v.out, 0, 0, 66, sdo - apl);
-    }
+    FreeLine(v, {{3, CarriedLabel(slot)}, {34, sdo}, {50, apl}, {66, sdo - apl}});
   }
   Ln(v, {{34, balance}, {50, applied}, {66, balance - applied}});
   Ln(v, {{66, v.Q(kCarriedBusinessApplied)}});
@@ -417,16 +411,9 @@ void VISURO20(Viewer& v) {
   if (last < values) {
     Ln(v, {{50, e[static_cast<size_t>(last + 1)]}});
   } else if (block->region == 5) {
-    if (!v.stopped()) F_VISU(v.out, 0, 1, 50, e[static_cast<size_t>(last + 1)]);
+    FreeLine(v, {{50, e[static_cast<size_t>(last + 1)]}});
   }
-  if (!v.stopped()) {
-    if (v.out.screen() && v.out.MLIN + 1 > 21) Cut(v);
-  }
-  if (!v.stopped()) {
-    if (v.out.screen()) shell::Blank(v.sh, v.out.MLIN + 1, 1, v.out.MLIN + 1, 78);
-    F_VISU(v.out, 0, 1, 56, "SUMA [519]");
-    F_VISU(v.out, 0, 0, 67, v.Q(kRegionalDeductions));
-  }
+  FreeLine(v, {{56, "SUMA [519]"}, {67, v.Q(kRegionalDeductions)}});
   Cut(v);
 }
 

@@ -71,14 +71,13 @@ void VISURO1(Viewer& v) {
   Ln(v, {{32, period_from}, {55, period_to}});
   Ln(v, {{32, regime}});
   Ln(v);
-  // The declarant of the return: its own record, the cover's when blank.
-  table::Table* d = t;
-  if (t && v.record != 0 && v.record != s.MREGISLIS) {
-    t->GoTo(v.record);
-    if (Get(t, "DECLANOM").find_first_not_of(' ') == std::string::npos) t->GoTo(s.MREGISLIS);
-  }
-  Ln(v, {{21, Get(d, "DECLADNI")}, {32, Get(d, "DECLANOM").substr(0, 33)},
-         {66, DateOf(d, "DECLANAC")}, {76, Get(d, "DECLADIS")}});
+  // The declarant of the return: the cover's first declarant (joint return
+  // and declarant 1) or spouse (declarant 2); a child who files, from its
+  // own record.
+  std::string p = v.declarant == 2 ? "CONYU" : "DECLA";
+  if (t && v.declarant >= 3 && v.record != 0) t->GoTo(v.record);
+  Ln(v, {{21, Get(t, p + "DNI")}, {32, Get(t, p + "NOM").substr(0, 33)},
+         {66, DateOf(t, p + "NAC")}, {76, Get(t, p + "DIS")}});
   if (t) t->GoTo(s.MREGISLIS);
   Ln(v, {{13, Get(t, "CODIGVIA")}, {19, Get(t, "NOMBRVIA")}, {50, Get(t, "NUMERVIA")},
          {58, Get(t, "ESCALVIA")}, {61, Get(t, "PISOVIA")}, {64, Get(t, "PUERTVIA")}});

@@ -189,6 +189,7 @@ TEST_F(GatherTest, Filters) {
   dir_.Item(family, 1, "D1", {});
   dir_.Item(family, 1, "D2", {});
   dir_.Item(family, 1, "D4", {});
+  dir_.Item(family, 1, "DC", {}, std::string(30, ' ') + "X");  // shares the prefix "D"
   EXPECT_EQ(F_CONTAELE(s_, "1", "D", 1, "D1D2"), 2);
   EXPECT_EQ(F_CONTAELE(s_, "1", "D", 1, "1D"), 0);  // codes are read two characters at a time
   EXPECT_EQ(F_CONTAELE(s_, "1", "E", 1, "E2"), 0);  // a section without items
