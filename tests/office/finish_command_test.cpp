@@ -297,8 +297,12 @@ TEST(FinishCommand, RefusedCallsWriteNothing) {
   w.AddFamily(9, {{0, "NUEVA ALTA"}, {1, "NUEVA ALTA"}}, {{"ELEDECLAR", "0"}});
   w.AddFamily(10, {{0, "OCUPADA"}, {1, "OCUPADA"}});
   w.Work(10, 1, 20000.00_eur, 2000.00_eur);
+  // Family 12: an amount typed over by hand past its width.
+  w.AddFamily(12, {{0, "DANADA"}, {1, "DANADA"}});
+  const uint32_t damaged = w.Item(12, 1, "A ", {{4, 20000.00_eur}}, "EMPRESA");
   w.Choose(10);
-  w.areas().FlushAll(true);
+  ASSERT_TRUE(w.areas().CloseAll().ok());
+  w.Overwrite("RENTA18.DBF", damaged, store::kRentaValorBase + 4, std::string(14, '*'));
   const std::string lista = Bytes(w.s().data_dir + "/LISTA18.DBF");
   const std::string renta = Bytes(w.s().data_dir + "/RENTA18.DBF");
 
@@ -310,6 +314,7 @@ TEST(FinishCommand, RefusedCallsWriteNothing) {
       {"separate returns without a spouse", {"8", "--filing", "S"}, 2, "(admite: I)"},
       {"individual return of a couple", {"7", "--filing", "I"}, 2, "(admite: SC)"},
       {"no such family", {"11", "--filing", "I"}, 3, "familia 11: \xC2\xA1 NO EXISTE !"},
+      {"a damaged amount", {"12", "--filing", "I"}, 1, "RENTA18.DBF"},
       {"no way of filing", {"7"}, 2, "uso: declarix"},
       {"a way of filing unknown", {"7", "--filing", "X"}, 2, "uso: declarix"},
       {"a bad answer", {"7", "--filing", "S", "--split", "si"}, 2, "uso: declarix"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -142,12 +143,14 @@ class Station {
   }
 
   // A RENTA18 item of a section and/or a wealth class.
-  void Item(int family, int decl, const char* apartado, Values values,
-            const std::string& texto = "ELEMENTO", const char* clave = "  ",
-            Money valor = Money(), int element = 1) {
+  // Returns its record number.
+  uint32_t Item(int family, int decl, const char* apartado, Values values,
+                const std::string& texto = "ELEMENTO", const char* clave = "  ",
+                Money valor = Money(), int element = 1) {
     areas_.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    EXPECT_TRUE(table::ADDREC(areas_, 0));
     table::Table* t = areas_.Current();
+    const uint32_t recno = t->RecNo();
     Put(t->PutNumber("RENTANUM", family));
     Put(t->PutNumber("DECLANUM", decl));
     Put(t->PutString("APARTADO", apartado));
@@ -159,6 +162,28 @@ class Station {
     Put(t->Commit());
     areas_.UnlockAll();
     areas_.Select(store::kAreaLista);
+    return recno;
+  }
+
+  // Writes `text` over field `field` (1-based) of record `recno` of the
+  // closed table file `file`, as someone editing the file by hand.
+  void Overwrite(const std::string& file, uint32_t recno, int field, const std::string& text) {
+    std::FILE* fp = std::fopen((session_.data_dir + "/" + file).c_str(), "r+b");
+    ASSERT_NE(fp, nullptr);
+    unsigned char h[32];
+    ASSERT_EQ(std::fread(h, 1, 32, fp), 32u);
+    const long header = h[8] | (h[9] << 8);
+    const long record = h[10] | (h[11] << 8);
+    long offset = 1;  // the deletion mark
+    for (int i = 1; i < field; ++i) {
+      unsigned char d[32];
+      ASSERT_EQ(std::fseek(fp, 32L * i, SEEK_SET), 0);
+      ASSERT_EQ(std::fread(d, 1, 32, fp), 32u);
+      offset += d[16];
+    }
+    ASSERT_EQ(std::fseek(fp, header + record * static_cast<long>(recno - 1) + offset, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), fp), text.size());
+    std::fclose(fp);
   }
 
   // A wealth item (no income section).

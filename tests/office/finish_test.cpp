@@ -301,6 +301,60 @@ TEST_F(FinishTest, AJointReturnHasOneStatusLine) {
   EXPECT_FALSE(w().Shows("GARCIA LOPEZ JUAN  "));
 }
 
+// ---- The wealth return --------------------------------------------------------------------------
+
+TEST_F(FinishTest, TheWealthReturnIsComputedShownAndFinishedOnRequest) {
+  w().AddFamily(kFamily,
+                {{0, "GARCIA LOPEZ JUAN"}, {1, "GARCIA LOPEZ JUAN"}, {2, "MARTIN RUIZ ANA"}},
+                {{"CONYUCLA", "+"}}, "  ");
+  w().Work(kFamily, 1, 30000.00_eur, 4000.00_eur);
+  w().Work(kFamily, 2, 18000.00_eur, 1500.00_eur);
+  w().Wealth(kFamily, 1, "C1", 2500000.00_eur, "ACCIONES");
+  w().Wealth(kFamily, 2, "B ", 100000.00_eur, "LOCAL");
+  w().Choose(kFamily);
+  // Income: separate, both questions answered; its status accepted. Wealth:
+  // "-" first (left unfinished), status not shown; then again with "+".
+  w().Keys({"S", "+", "+", "+", "<Enter>"});
+  ACABARE(w().sh());
+  ESTADRE(w().sh());
+  w().Keys({"-"});
+  ACABAPA(w().sh());
+  EXPECT_EQ(w().Field(kFamily, 0, "PATIMPRES"), "  ");
+  EXPECT_NE(w().Row(3).find(" 1.4.- ACABAR PATRIMONIO : ELECCION "), std::string::npos);
+  EXPECT_EQ(w().At(5, 47, 24), "A INGRESAR    OBLIGACION");
+  // Declarant 1: 2,500,000 less the exempt 700,000 (region 7).
+  calc::FamilyData f;
+  ASSERT_TRUE(calc::ReadFamily(w().areas(), kFamily, &f).ok());
+  std::vector<calc::WealthItem> items;
+  ASSERT_TRUE(calc::ReadWealthReturnItems(w().areas(), f, 1, &items).ok());
+  Session s;
+  calc::ComputeWealthReturn(s, f, 1, items);
+  EXPECT_EQ(s.MBASLIQ, 1800000.00_eur);
+  EXPECT_EQ(w().At(6, 2, 21), "1.- GARCIA LOPEZ JUAN");
+  EXPECT_EQ(w().At(6, 45, 13), console::Transform(s.MCUOING, "99,999,999.99"));
+  EXPECT_EQ(w().At(6, 65, 2), "SI");
+  EXPECT_EQ(w().At(7, 65, 2), "NO");
+  EXPECT_EQ(w().At(9, 4, 41), "SUMAN LAS CUOTAS INDIVIDUALES . . . . . .");
+  EXPECT_EQ(w().Amount(kFamily, 1, "BASEPAT"), 2500000.00_eur);
+  EXPECT_EQ(w().Amount(kFamily, 1, "IMPOPAT"), 1800000.00_eur);
+  EXPECT_EQ(w().Amount(kFamily, 1, "CUOTAPAT"), s.MCUOINT);
+  EXPECT_EQ(w().Field(kFamily, 1, "PATOBLIG"), "+");
+  EXPECT_EQ(w().Field(kFamily, 2, "PATOBLIG"), "-");
+  EXPECT_EQ(w().Amount(kFamily, 0, "BASEPAT"), 2600000.00_eur);
+  EXPECT_EQ(w().Field(kFamily, 1, "PATIMPRES"), "- ");
+
+  w().Keys({"+", "+", "+", "<Enter>"});
+  ACABAPA(w().sh());
+  EXPECT_EQ(w().Field(kFamily, 0, "PATIMPRES"), "- ");
+  // Its status: declarant 1 marked printed.
+  ESTADPA(w().sh());
+  EXPECT_EQ(w().At(6, 45, 12), "+  IMPRESO  ");
+  EXPECT_EQ(w().At(6, 60, 11), "OBLIGADO   ");
+  EXPECT_EQ(w().At(7, 60, 11), "NO OBLIGADO");
+  EXPECT_EQ(w().Field(kFamily, 1, "PATIMPRES"), "+ ");
+  EXPECT_EQ(w().con().pending_keys(), 0u);
+}
+
 // ---- Bank accounts ---------------------------------------------------------------------------------
 
 TEST_F(FinishTest, BankAccountsAreAddedChangedAndDeletedWhenEmptied) {
