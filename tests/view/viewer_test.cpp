@@ -539,6 +539,37 @@ TEST_F(ViewerScreens, RegionalDeductions) {
   EXPECT_EQ(canarias[20], std::string(56, ' ') + "SUMA [519]" + " " + FormatAmount(34.00_eur));
 }
 
+// A damaged amount in the items: the failure is shown on row 23 and the
+// option ends; nothing is computed or shown from the family.
+TEST_F(ViewerScreens, DamagedItemIsReported) {
+  Couple(7, "C");
+  ChooseFamily(7);
+  // Record 1 of RENTA18 is the first work item: its VALOR4 becomes the
+  // overflow fill a hand edit may leave.
+  std::FILE* fp = std::fopen((dir() + "/RENTA18.DBF").c_str(), "r+b");
+  ASSERT_NE(fp, nullptr);
+  unsigned char h[32];
+  ASSERT_EQ(std::fread(h, 1, 32, fp), 32u);
+  const long header = h[8] | (h[9] << 8);
+  long offset = 1;
+  for (int i = 1; i < store::kRentaValorBase + 4; ++i) {
+    unsigned char d[32];
+    ASSERT_EQ(std::fseek(fp, 32L * i, SEEK_SET), 0);
+    ASSERT_EQ(std::fread(d, 1, 32, fp), 32u);
+    offset += d[16];
+  }
+  ASSERT_EQ(std::fseek(fp, header + offset, SEEK_SET), 0);
+  ASSERT_EQ(std::fwrite("**************", 1, 14, fp), 14u);
+  std::fclose(fp);
+
+  const std::vector<Shot> pages = View({kSpace, CharKey('3'), kEnter, CharKey('X')});
+  EXPECT_TRUE(pages.empty());
+  ASSERT_FALSE(con().shots.empty());
+  EXPECT_EQ(con().shots.front()[23].substr(4, 10), cp850::FromUtf8("¡ ERROR ! "));
+  EXPECT_NE(con().shots.front()[23].find("RENTA18"), std::string::npos);
+  EXPECT_EQ(con().pending_keys(), 3u);  // the option ended after the key
+}
+
 // The summary's last lines: an earlier self-assessment to pay two lines
 // above the final line, one refunded (sign reversed) on the line above it.
 TEST_F(ViewerScreens, SummaryWithAnEarlierSelfAssessment) {
