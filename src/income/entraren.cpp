@@ -105,31 +105,8 @@ void MarkIncomeInPreparation(Shell& sh, bool only_when_not_activated) {
 // The section menu prompt; the key stays in MOPCION. False when the
 // operator left ("-") or no more keys can come.
 bool AskSection(Shell& sh) {
-  Session& s = sh.s;
-  sh.con.Restore(sh.MPANTAMENU);
-  shell::ShowFamilyLine(sh);
-  shell::F_PANTA(sh, "0 ");
-  shell::Beep(sh);
-  s.MOPCION = "  ";
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, u8"¿ OPCION ?    [  ]  [. ] Marcar Datos /[- ] Salir"_cp + s.MMENSAJE);
-  shell::SetKey(sh, CharKey('.'), [](Shell& sh, Form&) { F_MOSTRARE(sh); });
-  shell::SetKey(sh, CharKey('-'), shell::F_SETMENU);
-  sh.env.confirm = false;
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 23;
-  f.col = 19;
-  f.var = &s.MOPCION;
-  f.picture = "!!";
-  f.name = "MOPCION";
-  f.valid = [&sh](Form&) { return shell::F_MENU(sh, sh.s.MOPCION, kIncomeMenuKeys); };
-  form.Add(std::move(f));
-  const bool ended = form.Read().end == ReadEnd::kInputEnded;
-  shell::SetKey(sh, CharKey('.'), nullptr);
-  shell::SetKey(sh, CharKey('-'), nullptr);
-  shell::ConfirmFromSettings(sh);
-  return !ended && s.MOPCION != "-";
+  return shell::AskTwoKeyOption(sh, "0 ", u8"¿ OPCION ?    [  ]  [. ] Marcar Datos /[- ] Salir"_cp, kIncomeMenuKeys,
+                                [](Shell& sh) { F_MOSTRARE(sh); });
 }
 
 // Steps 6 to 10: the declarants of one section, each with its element loop.

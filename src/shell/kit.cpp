@@ -1,5 +1,7 @@
 #include "shell/kit.h"
 
+#include "shell/red.h"
+
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 
@@ -189,6 +191,26 @@ bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_
   f.valid = [&sh, answer, keys](Form&) { return F_MENU(sh, *answer, keys); };
   form.Add(std::move(f));
   return form.Read().end != ReadEnd::kInputEnded;
+}
+
+bool AskTwoKeyOption(Shell& sh, std::string_view code, std::string_view prompt,
+                     std::string_view keys, std::function<void(Shell&)> mark) {
+  Session& s = sh.s;
+  sh.con.Restore(sh.MPANTAMENU);
+  ShowFamilyLine(sh);
+  F_PANTA(sh, code);
+  Beep(sh);
+  s.MOPCION = "  ";
+  Blank(sh, 23, 1, 23, 78);
+  Say(sh, 23, 4, std::string(prompt) + s.MMENSAJE);
+  SetKey(sh, CharKey('.'), [mark](Shell& sh, Form&) { mark(sh); });
+  SetKey(sh, CharKey('-'), F_SETMENU);
+  sh.env.confirm = false;
+  const bool answered = ReadKeyField(sh, 23, 19, &s.MOPCION, keys, "MOPCION", "!!");
+  SetKey(sh, CharKey('.'), nullptr);
+  SetKey(sh, CharKey('-'), nullptr);
+  ConfirmFromSettings(sh);
+  return answered && s.MOPCION != "-";
 }
 
 bool F_MENU(Shell& sh, std::string_view value, std::string_view allowed) {

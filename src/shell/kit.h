@@ -71,6 +71,14 @@ bool F_CORRECTO(Shell& sh, std::string_view keys);
 // F_MENU finds it in `allowed`. False when no more keys can come.
 bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
                   std::string name = "MOPCION", std::string picture = "#");
+// The two-key option prompt of the income sections and the wealth classes:
+// the menu background, the family line and the template `code`, then
+// `prompt` + MMENSAJE on row 23 and a two-character answer at column 19
+// accepted by F_MENU against `keys`; "." runs `mark` (marks of the entries
+// that hold data) and "-" leaves. The key stays in MOPCION. False for "-"
+// or when no more keys can come.
+bool AskTwoKeyOption(Shell& sh, std::string_view code, std::string_view prompt,
+                     std::string_view keys, std::function<void(Shell&)> mark);
 // True when `value` equals one of the steps of `allowed` read in steps of
 // the length of `value`; otherwise a beep and false.
 bool F_MENU(Shell& sh, std::string_view value, std::string_view allowed);

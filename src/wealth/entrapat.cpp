@@ -674,31 +674,8 @@ void F_MOSTRAPA(Shell& sh) {
 
 // The class menu prompt; the key stays in MOPCION.
 bool AskClass(Shell& sh) {
-  Session& s = sh.s;
-  sh.con.Restore(sh.MPANTAMENU);
-  shell::ShowFamilyLine(sh);
-  shell::F_PANTA(sh, "p0");
-  shell::Beep(sh);
-  s.MOPCION = "  ";
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, u8"¿ OPCION ?    [  ]  [. ] Marcar Datos / [- ] Salir"_cp + s.MMENSAJE);
-  shell::SetKey(sh, CharKey('.'), [](Shell& sh, Form&) { F_MOSTRAPA(sh); });
-  shell::SetKey(sh, CharKey('-'), shell::F_SETMENU);
-  sh.env.confirm = false;
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 23;
-  f.col = 19;
-  f.var = &s.MOPCION;
-  f.picture = "!!";
-  f.name = "MOPCION";
-  f.valid = [&sh](Form&) { return shell::F_MENU(sh, sh.s.MOPCION, kWealthMenuKeys); };
-  form.Add(std::move(f));
-  const bool ended = form.Read().end == ReadEnd::kInputEnded;
-  shell::SetKey(sh, CharKey('.'), nullptr);
-  shell::SetKey(sh, CharKey('-'), nullptr);
-  shell::ConfirmFromSettings(sh);
-  return !ended && s.MOPCION != "-";
+  return shell::AskTwoKeyOption(sh, "p0", u8"¿ OPCION ?    [  ]  [. ] Marcar Datos / [- ] Salir"_cp, kWealthMenuKeys,
+                                [](Shell& sh) { F_MOSTRAPA(sh); });
 }
 
 void PaintClass(Shell& sh, PatState& st) {
