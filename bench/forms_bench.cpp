@@ -1,0 +1,231 @@
+// Speed of the batch preparation of submission files (main-menu option 2,
+// option 6, as prepare-batch runs it): 998 finished families of three
+// declarants (a couple filing separately and a child who files), 2 994
+// returns, about a dozen items per family, each return computed again and
+// written as its file in AEAT/100 with its register record.
+//
+//   BM_BatchPreparation  the whole run: count and select, compute and write
+//                        every file (the previous run's files deleted
+//                        first), mark and clear the selection
+//   BM_BuildLines        only building the files' lines in memory from the
+//                        families read and computed (no file written)
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc/renta.h"
+#include "forms/batch.h"
+#include "forms/ficheren.h"
+#include "platform/os/file.h"
+#include "platform/table/dbf.h"
+#include "platform/table/reclock.h"
+#include "platform/table/workareas.h"
+#include "store/delivered.h"
+#include "store/schema.h"
+#include "store/store.h"
+
+namespace {
+
+using namespace declarix;
+using namespace declarix::money_literals;
+using table::Table;
+
+constexpr int kFamilies = 998;
+constexpr int kReturnsPerFamily = 3;
+
+bool Ok(const Status& s) {
+  if (!s.ok()) std::fprintf(stderr, "forms_bench: %s\n", s.ToString().c_str());
+  return s.ok();
+}
+
+struct Spec {
+  int family, decl;
+  const char* apartado;
+  std::vector<std::pair<int, Money>> values;
+  std::string texto;
+  const char* clave;
+};
+
+std::vector<Spec> FamilyItems(int f) {
+  const Money k = Money::Units(f % 50);
+  std::vector<Spec> v;
+  auto add = [&](int decl, const char* ap, std::vector<std::pair<int, Money>> vals,
+                 std::string texto = "ELEMENTO", const char* clave = "  ") {
+    v.push_back({f, decl, ap, std::move(vals), std::move(texto), clave});
+  };
+  add(1, "A ", {{4, 28000.00_eur + k}, {2, 4200.00_eur}, {10, 1800.00_eur}}, "EMPRESA UNO SA");
+  add(1, "A ", {{4, 3000.00_eur}, {2, 300.00_eur}}, "EMPRESA DOS SL");
+  add(2, "A ", {{4, 16000.00_eur + k}, {2, 1900.00_eur}, {10, 1000.00_eur}}, "AYUNTAMIENTO");
+  add(3, "A ", {{4, 6000.00_eur + k}, {2, 100.00_eur}}, "PEÑA CAFETERIA");
+  for (int i = 0; i < 3; ++i) add(0, "C1", {{8, 400.00_eur + k}, {1, 76.00_eur}});
+  add(0, "B ", {{1, 2500.00_eur + k}, {4, 100.00_eur}, {6, 1.00_eur}, {7, 1.00_eur}},
+      "  CALLE MAYOR 12");
+  add(1, "C1", {{8, 1200.00_eur}, {1, 228.00_eur}, {16, 10.00_eur}});
+  add(1, "J1", {{1, 2000.00_eur}});
+  add(1, "  ", {}, "2100041845020005" + std::to_string(1000 + f), "BA");
+  add(2, "  ", {}, "2100041845020006" + std::to_string(1000 + f), "BA");
+  return v;
+}
+
+std::string BuildData() {
+  char tmpl[] = "/tmp/forms_bench_XXXXXX";
+  const std::string root = ::mkdtemp(tmpl) ? tmpl : "/tmp/forms_bench";
+  const std::string dir = root + "/RENTA18";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+  Ok(store::BuildDelivered((source / "data").string(), dir));
+  Ok(os::RenameFile(dir + "/LISTA18.RES", dir + "/LISTA18.DBF"));
+  Ok(os::RenameFile(dir + "/RENTA18.RES", dir + "/RENTA18.DBF"));
+  std::unique_ptr<Table> lista, renta;
+  Ok(Table::Open(dir + "/LISTA18.DBF", table::OpenMode::kExclusive, &lista));
+  Ok(Table::Open(dir + "/RENTA18.DBF", table::OpenMode::kExclusive, &renta));
+  for (int f = 1; f <= kFamilies; ++f) {
+    for (int d = 0; d <= 3; ++d) {
+      Ok(lista->Append());
+      lista->PutNumber("RENTANUM", f);
+      lista->PutNumber("DECLANUM", d);
+      lista->PutNumber("COMUNIDAD", 1 + f % 13);
+      lista->PutString("CARACTER", "  ");
+      lista->PutString("ELEDECLAR", "S");
+      lista->PutString("TIPDECLAR", "O");
+      lista->PutString("RENIMPRES", "- ");
+      lista->PutString("FRACCIONAR", d == 2 ? "+" : "-");
+      lista->PutString("DECLADNI", " 12345678Z");
+      lista->PutString("DECLANOM", "GARCIA LOPEZ " + std::to_string(f) + "/" + std::to_string(d));
+      lista->PutString("CONYUCLA", "+");
+      lista->PutString("CODIGVIA", "CALLE");
+      lista->PutString("NOMBRVIA", "MAYOR");
+      lista->PutString("NUMERVIA", "12");
+      lista->PutString("CODIGPOS", "28001");
+      lista->PutString("MUNIC", "MADRID");
+      lista->PutString("PROVI", "MADRID");
+      lista->PutDate("PERIODO", "20181231");
+      lista->PutDate(store::kListaOwnPerson + 1, d == 3 ? "20000101" : "19700101");
+      lista->PutDate(store::kListaPartnerPerson + 1, "19720101");
+      lista->PutString(store::kListaChildBlock, "+");      // child 1 files
+      lista->PutString(store::kListaChildBlock + 2, "GARCIA PEREZ LUIS");
+      lista->PutString(store::kListaChildBlock + 4, "0");  // minor child
+      lista->PutString(store::kListaChildBlock + 6, "0");  // lives with both
+      lista->PutDate(store::kListaChildPerson + 1, "20000101");
+      Ok(lista->Commit());
+    }
+  }
+  std::vector<Spec> all;
+  for (int f = 1; f <= kFamilies; ++f) {
+    std::vector<Spec> v = FamilyItems(f);
+    all.insert(all.end(), v.begin(), v.end());
+  }
+  std::mt19937 rng(2018);
+  std::shuffle(all.begin(), all.end(), rng);
+  for (const Spec& s : all) {
+    Ok(renta->Append());
+    renta->PutNumber("RENTANUM", s.family);
+    renta->PutNumber("DECLANUM", s.decl);
+    renta->PutString("APARTADO", s.apartado);
+    renta->PutString("CLAVE", s.clave);
+    renta->PutString("TEXTO", s.texto);
+    for (const auto& [n, m] : s.values) renta->PutNumber(store::kRentaValorBase + n, m.cents());
+    Ok(renta->Commit());
+  }
+  lista->Close();
+  renta->Close();
+  table::WorkAreas areas;
+  Ok(store::OpenPermanentTables(dir, areas));
+  areas.CloseAll();
+  return root;
+}
+
+struct Data {
+  std::string root;
+  Data() { root = BuildData(); }
+  ~Data() { std::filesystem::remove_all(root); }
+  std::string dir() const { return root + "/RENTA18"; }
+};
+
+Data& TheData() {
+  static Data data;
+  return data;
+}
+
+void BM_BatchPreparation(benchmark::State& state) {
+  Data& data = TheData();
+  size_t written = 0;
+  double select_ms = 0, prepare_ms = 0, mark_ms = 0;
+  auto ms_since = [](std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    table::WorkAreas areas;
+    Session s;
+    s.data_dir = data.dir();
+    s.root_dir = data.root;
+    s.areas = &areas;
+    Ok(store::OpenPermanentTables(s.data_dir, areas));
+    if (!forms::TakeBatchLock(areas)) state.SkipWithError("batch lock");
+    const forms::RecordLock lock = [&areas]() { return table::RECLOCK(areas, 2); };
+    int count = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    Ok(forms::CountAndSelect(s, 0, 999, lock, &count));
+    std::vector<forms::BatchReturn> returns;
+    Ok(forms::SelectedReturns(s, 999, count, &returns));
+    select_ms += ms_since(t0);
+    t0 = std::chrono::steady_clock::now();
+    forms::BatchOutcome outcome;
+    Ok(forms::PrepareReturns(s, returns, true, nullptr, &outcome));
+    prepare_ms += ms_since(t0);
+    t0 = std::chrono::steady_clock::now();
+    // Marked processed, not printed: the next iteration finds them again.
+    Ok(forms::MarkReturns(s, returns, '-', {}, 999, lock));
+    mark_ms += ms_since(t0);
+    areas.CloseAll();
+    written = outcome.written.size();
+    if (!outcome.failed.empty()) state.SkipWithError("a return was not written");
+  }
+  state.counters["returns"] = static_cast<double>(written);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["select_ms"] = select_ms / n;
+  state.counters["prepare_ms"] = prepare_ms / n;
+  state.counters["mark_ms"] = mark_ms / n;
+  state.counters["ms_per_100"] = benchmark::Counter(
+      static_cast<double>(written) / 100, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BatchPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_BuildLines(benchmark::State& state) {
+  Data& data = TheData();
+  table::WorkAreas areas;
+  Ok(calc::OpenTablesForReading(data.dir(), areas));
+  std::vector<forms::FamilyBundle> families(kFamilies);
+  for (int f = 1; f <= kFamilies; ++f) Ok(forms::ReadFamilyBundle(areas, f, &families[f - 1]));
+  Session s;
+  s.areas = &areas;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (const forms::FamilyBundle& b : families) {
+      for (int d = 1; d <= kReturnsPerFamily; ++d) {
+        calc::ComputeIncomeReturn(s, b.data, d, calc::CalcMode::kVector);
+        forms::FormReturn r{s, b.data, b.records};
+        r.declarant = d;
+        r.menudecla = b.data.MenuDecla();
+        r.menuvis = std::string(1, static_cast<char>('0' + d));
+        std::string line;
+        Ok(forms::BuildSubmissionLine(r, &line));
+        bytes += line.size();
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes_per_file"] = static_cast<double>(bytes) / (kFamilies * kReturnsPerFamily);
+}
+BENCHMARK(BM_BuildLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
