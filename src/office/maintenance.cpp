@@ -73,13 +73,23 @@ void Failed(Shell& sh, const Status& s) {
   sh.con.GetKey();
 }
 
+// The warning page of an option and its "¿ CONTINUAR ?" question; false
+// (every lock released) unless the operator answered "+".
+bool WarnAndAsk(Shell& sh, std::string_view title,
+                std::initializer_list<std::pair<int, const char8_t*>> lines) {
+  shell::F_CENTRA(sh, 3, 1, 78, title);
+  Lines(sh, 17, lines);
+  if (AskContinue(sh, u8"¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir"_cp)) return true;
+  ReleaseAll(sh);
+  return false;
+}
+
 }  // namespace
 
 void RestoreIndexes(Shell& sh) {
   table::WorkAreas& areas = *sh.s.areas;
   if (!TakeTables(sh)) return;
-  shell::F_CENTRA(sh, 3, 1, 78, " 5.1.- RESTAURAR INDICES ");
-  Lines(sh, 17,
+  if (!WarnAndAsk(sh, " 5.1.- RESTAURAR INDICES ",
         {{8, u8"¡ ATENCION ! con esta opción se restauran"},
          {9, u8"             todos los ficheros Indice que"},
          {10, u8"             el programa necesita para un"},
@@ -87,11 +97,8 @@ void RestoreIndexes(Shell& sh) {
          {13, u8"IMPORTANTE : esta opción es conveniente"},
          {14, u8"             realizarla siempre que se haya"},
          {15, u8"             salido del programa sin seguir"},
-         {16, u8"             el orden de los menús."}});
-  if (!AskContinue(sh, u8"¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir"_cp)) {
-    ReleaseAll(sh);
+         {16, u8"             el orden de los menús."}}))
     return;
-  }
   Message(sh, "PROCESANDO . . .");
   sh.con.Refresh();
   Status s;
@@ -555,8 +562,7 @@ void RecoverHeaders(Shell& sh) {
 void ImportExports(Shell& sh) {
   table::WorkAreas& areas = *sh.s.areas;
   if (!TakeTables(sh)) return;
-  shell::F_CENTRA(sh, 3, 1, 78, " 5.5.- IMPORTAR FICHEROS ");
-  Lines(sh, 17,
+  if (!WarnAndAsk(sh, " 5.5.- IMPORTAR FICHEROS ",
         {{8, u8"¡ ATENCION ! con esta opción se importan todos"},
          {9, u8"             los ficheros de enlace con otros"},
          {10, u8"             programas compatibles que exporten"},
@@ -564,11 +570,8 @@ void ImportExports(Shell& sh) {
          {13, u8"IMPORTANTE : esta opción es conveniente realizarla"},
          {14, u8"             siempre que se haya modificado alguna"},
          {15, u8"             actividad en el programa de origen,"},
-         {16, u8"             antes deberá realizarse la exportación."}});
-  if (!AskContinue(sh, u8"¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir"_cp)) {
-    ReleaseAll(sh);
+         {16, u8"             antes deberá realizarse la exportación."}}))
     return;
-  }
   Message(sh, "PROCESANDO . . .");
   Status st;
   for (const char* name : {"EMPDN18", "EMPDS18", "EMPEM18", "AGREM18"}) {
