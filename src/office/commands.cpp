@@ -28,7 +28,10 @@ const char kUsage[] =
     "\n"
     "Órdenes:\n"
     "  install DIR              crea DIR si falta y copia en él los ficheros de entrega\n"
-    "                           que no estén (RENTEXTO.DBF, RENTABLA.DBF, LISTA18.RES, ...)\n"
+    "                           que no estén (RENTEXTO.DBF, RENTABLA.DBF, LISTA18.RES, ...);\n"
+    "                           en un directorio ya instalado renueva los textos y tablas\n"
+    "                           del programa conservando el contador de familias y las\n"
+    "                           líneas de honorarios (sin usuarios dentro del programa)\n"
     "  make-delivered SRC OUT   genera los ficheros de entrega desde las fuentes de SRC\n"
     "  calc FAMILIA DECL [--mode SI|NO]\n"
     "                           calcula la renta del declarante (0: conjunta) y la\n"
@@ -74,6 +77,11 @@ int Install(const std::string& data_dir) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   if (ec) return Fail(Status::IOError(data_dir + ": " + ec.message()));
+  // An installed directory gets the texts and tax tables of this release.
+  if (os::FileExists(os::JoinPath(data_dir, "RENTEXTO.DBF"))) {
+    Status s = store::RefreshProgramTables(from, data_dir);
+    if (!s.ok()) return Fail(s);
+  }
   for (const auto& name : store::DeliveredFiles()) {
     std::string dst = os::JoinPath(data_dir, name);
     // A template already turned into its table is not delivered again.

@@ -192,6 +192,45 @@ Status ParseSettingsSource(const std::string& text, std::vector<os::MemVar>* var
   return Status::OK();
 }
 
+Status RefreshProgramTables(const std::string& delivered_dir, const std::string& data_dir) {
+  // Records of RENTEXTO that belong to the office, not to the release.
+  constexpr uint32_t kOfficeRecords = 16;
+  const std::string installed = os::JoinPath(data_dir, kRentexto);
+  std::vector<std::string> office;
+  {
+    std::unique_ptr<Table> old;
+    Status s = Table::Open(installed, OpenMode::kExclusive, &old);
+    if (!s.ok()) return s;
+    for (uint32_t r = 1; r <= kOfficeRecords && r <= old->RecCount(); ++r) {
+      std::string text;
+      if (!(s = old->GoTo(r)).ok() || !(s = old->GetString("TEXTO", &text)).ok()) return s;
+      office.push_back(text);
+    }
+    old->Close();
+  }
+  const std::string fresh = installed + ".new~";
+  Status s = os::CopyFile(os::JoinPath(delivered_dir, kRentexto), fresh);
+  if (!s.ok()) return s;
+  {
+    std::unique_ptr<Table> t;
+    s = Table::Open(fresh, OpenMode::kExclusive, &t);
+    for (uint32_t r = 1; s.ok() && r <= office.size() && r <= t->RecCount(); ++r) {
+      s = t->GoTo(r);
+      if (s.ok()) s = t->PutString("TEXTO", office[r - 1]);
+      if (s.ok()) s = t->Commit();
+    }
+    if (s.ok()) s = t->Close();
+  }
+  if (s.ok()) s = os::RenameFile(fresh, installed);
+  if (!s.ok()) {
+    os::RemoveFile(fresh);
+    return s;
+  }
+  s = os::RemoveFile(os::JoinPath(data_dir, "RENTEXTO.NDX"));
+  if (!s.ok()) return s;
+  return os::CopyFile(os::JoinPath(delivered_dir, kRentabla), os::JoinPath(data_dir, kRentabla));
+}
+
 std::vector<std::string> DeliveredFiles() {
   return {kRentexto, kRentabla, "LISTA18.RES", "RENTA18.RES", "RENMEMOR.RES", kRenalfab,
           kRencircu, kInterren, kPapelren,     kInterpat,     kPapelpat,      "EMPDN18.DBF",

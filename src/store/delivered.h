@@ -20,6 +20,13 @@ Status BuildDelivered(const std::string& src_dir, const std::string& out_dir);
 // Names of the delivered files, as installed into a new data directory.
 std::vector<std::string> DeliveredFiles();
 
+// Brings the program's own texts and tables of an installed data directory
+// up to those of a new release: RENTEXTO.DBF is replaced by the delivered one
+// keeping the office's records 1 to 16 (family counter, fee lines, locks), its
+// index is dropped to be rebuilt at the next start, and RENTABLA.DBF is
+// replaced. Run it while no workstation is in the program.
+Status RefreshProgramTables(const std::string& delivered_dir, const std::string& data_dir);
+
 // Parses the settings source (NAME TYPE VALUE lines).
 Status ParseSettingsSource(const std::string& text, std::vector<os::MemVar>* vars);
 
