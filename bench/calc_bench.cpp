@@ -8,6 +8,8 @@
 //   BM_ComputeReturns    computing: the 3992 returns from the families in memory
 //   BM_ReadAndCompute    both, family by family (the whole job)
 #include <benchmark/benchmark.h>
+
+#include "bench_items.h"
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -37,22 +39,16 @@ using table::Table;
 constexpr int kFamilies = 998;
 constexpr int kReturnsPerFamily = 4;  // declarants 1, 2, 3 and the joint return
 
-struct Spec {
-  int family, decl;
-  const char* apartado;
-  std::vector<std::pair<int, Money>> values;
-  char kind;  // text position 31
-  const char* clave;
-  Money valor;
-};
-
 // About 40 items of one family, varied by the family number.
-std::vector<Spec> FamilyItems(int f) {
+std::vector<bench::ItemRow> FamilyItems(int f) {
   const Money k = Money::Units(f % 50);
-  std::vector<Spec> v;
+  std::vector<bench::ItemRow> v;
+  // `kind` is text position 31.
   auto add = [&](int decl, const char* ap, std::vector<std::pair<int, Money>> vals, char kind = ' ',
                  const char* clave = "  ", Money valor = Money()) {
-    v.push_back({f, decl, ap, std::move(vals), kind, clave, valor});
+    std::string texto(70, ' ');
+    texto[30] = kind;
+    v.push_back({f, decl, ap, std::move(vals), std::move(texto), clave, valor});
   };
   add(1, "A ", {{4, 28000.00_eur + k}, {2, 4200.00_eur}, {10, 1800.00_eur}});
   add(1, "A ", {{4, 3000.00_eur}, {2, 300.00_eur}});
@@ -127,27 +123,7 @@ std::string BuildData(size_t* item_count) {
       Ok(lista->Commit());
     }
   }
-  std::vector<Spec> all;
-  for (int f = 1; f <= kFamilies; ++f) {
-    std::vector<Spec> v = FamilyItems(f);
-    all.insert(all.end(), v.begin(), v.end());
-  }
-  std::mt19937 rng(2018);
-  std::shuffle(all.begin(), all.end(), rng);
-  for (const Spec& s : all) {
-    Ok(renta->Append());
-    renta->PutNumber("RENTANUM", s.family);
-    renta->PutNumber("DECLANUM", s.decl);
-    renta->PutString("APARTADO", s.apartado);
-    renta->PutString("CLAVE", s.clave);
-    renta->PutNumber("VALOR", s.valor.cents());
-    std::string texto(70, ' ');
-    texto[30] = s.kind;
-    renta->PutString("TEXTO", texto);
-    for (const auto& [n, m] : s.values) renta->PutNumber(store::kRentaValorBase + n, m.cents());
-    Ok(renta->Commit());
-  }
-  *item_count = all.size();
+  *item_count = bench::AppendShuffledItems(*renta, kFamilies, FamilyItems, Ok);
   lista->Close();
   renta->Close();
   table::WorkAreas areas;

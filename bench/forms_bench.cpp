@@ -10,6 +10,8 @@
 //   BM_BuildLines        only building the files' lines in memory from the
 //                        families read and computed (no file written)
 #include <benchmark/benchmark.h>
+
+#include "bench_items.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -45,17 +47,9 @@ bool Ok(const Status& s) {
   return s.ok();
 }
 
-struct Spec {
-  int family, decl;
-  const char* apartado;
-  std::vector<std::pair<int, Money>> values;
-  std::string texto;
-  const char* clave;
-};
-
-std::vector<Spec> FamilyItems(int f) {
+std::vector<bench::ItemRow> FamilyItems(int f) {
   const Money k = Money::Units(f % 50);
-  std::vector<Spec> v;
+  std::vector<bench::ItemRow> v;
   auto add = [&](int decl, const char* ap, std::vector<std::pair<int, Money>> vals,
                  std::string texto = "ELEMENTO", const char* clave = "  ") {
     v.push_back({f, decl, ap, std::move(vals), std::move(texto), clave});
@@ -117,23 +111,7 @@ std::string BuildData() {
       Ok(lista->Commit());
     }
   }
-  std::vector<Spec> all;
-  for (int f = 1; f <= kFamilies; ++f) {
-    std::vector<Spec> v = FamilyItems(f);
-    all.insert(all.end(), v.begin(), v.end());
-  }
-  std::mt19937 rng(2018);
-  std::shuffle(all.begin(), all.end(), rng);
-  for (const Spec& s : all) {
-    Ok(renta->Append());
-    renta->PutNumber("RENTANUM", s.family);
-    renta->PutNumber("DECLANUM", s.decl);
-    renta->PutString("APARTADO", s.apartado);
-    renta->PutString("CLAVE", s.clave);
-    renta->PutString("TEXTO", s.texto);
-    for (const auto& [n, m] : s.values) renta->PutNumber(store::kRentaValorBase + n, m.cents());
-    Ok(renta->Commit());
-  }
+  bench::AppendShuffledItems(*renta, kFamilies, FamilyItems, Ok);
   lista->Close();
   renta->Close();
   table::WorkAreas areas;

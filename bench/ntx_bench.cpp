@@ -17,7 +17,7 @@ namespace {
 
 using declarix::table::IndexEntry;
 using declarix::table::NtxIndex;
-using declarix::table::NtxSpec;
+using declarix::table::NtxKeyDef;
 
 constexpr int kRecords = 100000;
 

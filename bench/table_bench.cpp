@@ -19,7 +19,7 @@ namespace {
 
 using declarix::table::ADDREC;
 using declarix::table::FieldDef;
-using declarix::table::IndexSpec;
+using declarix::table::IndexFile;
 using declarix::table::Structure;
 using declarix::table::Table;
 using declarix::table::WorkAreas;
@@ -76,7 +76,7 @@ class Data {
   // A fresh empty table open shared in area 3 with its indexes.
   bool Fresh() {
     areas_.CloseAll();
-    for (const IndexSpec& ix : indexes_) std::filesystem::remove(ix.path);
+    for (const IndexFile& ix : indexes_) std::filesystem::remove(ix.path);
     if (!Table::Create(path_, ItemsStructure()).ok()) return false;
     return Open();
   }
@@ -107,7 +107,7 @@ class Data {
 
  private:
   std::string dir_, path_;
-  std::vector<IndexSpec> indexes_;
+  std::vector<IndexFile> indexes_;
   WorkAreas areas_;
 };
 

@@ -16,7 +16,7 @@
 using declarix::Status;
 using declarix::table::IndexEntry;
 using declarix::table::NtxIndex;
-using declarix::table::NtxSpec;
+using declarix::table::NtxKeyDef;
 
 namespace {
 
@@ -48,8 +48,8 @@ void Check(const Status& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  NtxSpec spec;
-  Check(NtxIndex::ParseHeader(data, size, &spec));
+  NtxKeyDef keydef;
+  Check(NtxIndex::ParseHeader(data, size, &keydef));
 
   ScratchFile scratch;
   const std::string& path = scratch.path;

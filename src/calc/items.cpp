@@ -264,10 +264,10 @@ Status OpenTablesForReading(const std::string& data_dir, WorkAreas& areas) {
     st = CheckRentaLayout(*t);
     // An index file that is missing (a directory the program never opened)
     // or damaged is built from its key, as the start-up does.
-    std::vector<table::IndexSpec> specs;
+    std::vector<table::IndexFile> index_files;
     for (const auto& def : store::RentaIndexes())
-      specs.push_back({os::JoinPath(data_dir, def.file), def.expression});
-    if (st.ok()) st = t->OpenIndexes(specs);
+      index_files.push_back({os::JoinPath(data_dir, def.file), def.expression});
+    if (st.ok()) st = t->OpenIndexes(index_files);
     if (st.ok()) st = t->SetOrder(store::kOrderFamilyDeclSection);
   }
   if (st.ok()) {

@@ -112,9 +112,9 @@ Status OpenPrevious(const std::string& file, table::WorkAreas& prev) {
   Status st = prev.Use(store::kAreaRenta, file, "RENTA17");
   if (!st.ok()) return st;
   const std::string dir = file.substr(0, file.rfind('/'));
-  std::vector<table::IndexSpec> specs;
-  for (const store::IndexDef& d : store::RentaIndexes17()) specs.push_back({dir + "/" + d.file, d.expression});
-  st = prev.At(store::kAreaRenta)->OpenIndexes(specs);
+  std::vector<table::IndexFile> index_files;
+  for (const store::IndexDef& d : store::RentaIndexes17()) index_files.push_back({dir + "/" + d.file, d.expression});
+  st = prev.At(store::kAreaRenta)->OpenIndexes(index_files);
   if (st.ok()) st = prev.At(store::kAreaRenta)->SetOrder(1);
   return st;
 }

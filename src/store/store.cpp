@@ -7,7 +7,7 @@
 
 namespace declarix::store {
 
-using table::IndexSpec;
+using table::IndexFile;
 using table::OpenMode;
 using table::Table;
 using table::WorkAreas;
@@ -24,10 +24,10 @@ Status OpenWithIndexes(WorkAreas& areas, int area, const std::string& dir, const
   Status s = areas.Use(area, os::JoinPath(dir, file), alias, OpenMode::kShared);
   if (!s.ok()) return s;
   if (defs.empty()) return Status::OK();
-  std::vector<IndexSpec> specs;
-  for (const auto& d : defs) specs.push_back({os::JoinPath(dir, d.file), d.expression});
+  std::vector<IndexFile> index_files;
+  for (const auto& d : defs) index_files.push_back({os::JoinPath(dir, d.file), d.expression});
   table::IndexReport r;
-  s = areas.At(area)->OpenIndexes(specs, &r);
+  s = areas.At(area)->OpenIndexes(index_files, &r);
   if (report) {
     report->built_missing.insert(report->built_missing.end(), r.built_missing.begin(),
                                  r.built_missing.end());

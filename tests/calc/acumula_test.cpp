@@ -245,11 +245,11 @@ const Case kCases[] = {
 TEST(Acumrent, EverySection) {
   for (const Case& c : kCases) {
     std::vector<Item> items;
-    for (const ItemSpec& spec : c.items) {
+    for (const ItemSpec& keydef : c.items) {
       Item it;
       it.apartado = c.apartado;
-      it.texto = spec.texto.empty() ? std::string(70, ' ') : spec.texto;
-      for (const auto& [n, m] : spec.values) it.v[n - 1] = m;
+      it.texto = keydef.texto.empty() ? std::string(70, ' ') : keydef.texto;
+      for (const auto& [n, m] : keydef.values) it.v[n - 1] = m;
       items.push_back(it);
     }
     std::vector<const Item*> group;

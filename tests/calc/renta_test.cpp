@@ -25,7 +25,7 @@ struct ItemSpec {
   char kind = ' ';  // text position 31
 };
 
-FamilyData OneDeclarant(const std::vector<ItemSpec>& specs, char disability = ' ') {
+FamilyData OneDeclarant(const std::vector<ItemSpec>& index_files, char disability = ' ') {
   FamilyData f;
   f.family = 1;
   f.head.region = 7;
@@ -35,17 +35,17 @@ FamilyData OneDeclarant(const std::vector<ItemSpec>& specs, char disability = ' 
   d.disability = disability;
   f.declarants[1] = d;
   // Items in index order: by section, then as listed.
-  std::vector<ItemSpec> sorted = specs;
+  std::vector<ItemSpec> sorted = index_files;
   std::stable_sort(sorted.begin(), sorted.end(), [](const ItemSpec& a, const ItemSpec& b) {
     return std::string(a.apartado) < std::string(b.apartado);
   });
-  for (const ItemSpec& spec : sorted) {
+  for (const ItemSpec& keydef : sorted) {
     Item it;
     it.declarant = 1;
-    it.apartado = spec.apartado;
+    it.apartado = keydef.apartado;
     it.texto = std::string(70, ' ');
-    it.texto[30] = spec.kind;
-    for (const auto& [n, m] : spec.values) it.v[n - 1] = m;
+    it.texto[30] = keydef.kind;
+    for (const auto& [n, m] : keydef.values) it.v[n - 1] = m;
     f.items.push_back(it);
   }
   return f;

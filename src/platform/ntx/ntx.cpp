@@ -327,8 +327,8 @@ std::string Hex(uint64_t v) {
   return buf;
 }
 
-// Parses and checks a header page; fills the spec and the page geometry.
-Status ParseHeaderPage(const uint8_t* page, size_t size, NtxSpec* spec, Layout* layout) {
+// Parses and checks a header page; fills the key definition and the page geometry.
+Status ParseHeaderPage(const uint8_t* page, size_t size, NtxKeyDef* keydef, Layout* layout) {
   if (size < kPageSize) return Status::Corruption("index header shorter than one page");
   uint16_t sig = Get16(page + kHdrSignature);
   if (sig == kSignatureFor) {
@@ -359,9 +359,9 @@ Status ParseHeaderPage(const uint8_t* page, size_t size, NtxSpec* spec, Layout* 
   if (page[kHdrUnique] != 0) return Status::Corruption("unique index is not supported");
   if (page[kHdrDescending] != 0) return Status::Corruption("descending index is not supported");
   const char* expr = reinterpret_cast<const char*>(page + kHdrExpression);
-  spec->expression.assign(expr, strnlen(expr, kExpressionSize));
-  spec->key_length = k;
-  spec->decimals = decimals;
+  keydef->expression.assign(expr, strnlen(expr, kExpressionSize));
+  keydef->key_length = k;
+  keydef->decimals = decimals;
   *layout = MakeLayout(k, m);
   return Status::OK();
 }
@@ -374,7 +374,7 @@ struct NtxIndex::Impl {
   os::File file;
   bool read_only = false;  // the file could only be opened for reading
   std::string path;
-  NtxSpec spec;
+  NtxKeyDef keydef;
   Layout layout;
 
   // Live header as last read under the lock.
@@ -1051,13 +1051,13 @@ NtxIndex::NtxIndex() : impl_(std::make_unique<Impl>()) {}
 NtxIndex::~NtxIndex() = default;
 
 const std::string& NtxIndex::path() const { return impl_->path; }
-const NtxSpec& NtxIndex::spec() const { return impl_->spec; }
+const NtxKeyDef& NtxIndex::keydef() const { return impl_->keydef; }
 
 int NtxIndex::MaxKeysPerPage(int key_length) { return ComputeMaxKeys(key_length); }
 
-Status NtxIndex::ParseHeader(const uint8_t* page, size_t size, NtxSpec* spec) {
+Status NtxIndex::ParseHeader(const uint8_t* page, size_t size, NtxKeyDef* keydef) {
   Layout layout;
-  return ParseHeaderPage(page, size, spec, &layout);
+  return ParseHeaderPage(page, size, keydef, &layout);
 }
 
 Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
@@ -1078,7 +1078,7 @@ Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
   s = im.file.ReadAt(0, header, sizeof header);
   if (s.IsCorruption()) s = im.Corrupt("index header truncated");
   if (s.ok()) {
-    s = ParseHeaderPage(header, sizeof header, &im.spec, &im.layout);
+    s = ParseHeaderPage(header, sizeof header, &im.keydef, &im.layout);
     if (!s.ok()) s = im.Corrupt(s.message());
   }
   if (s.ok()) s = im.Refresh();
@@ -1339,7 +1339,7 @@ class TreeBuilder {
   uint32_t next_offset_ = kPageSize;    // page 0 is the header
 };
 
-void WriteHeaderPage(const Layout& l, const NtxSpec& spec, uint32_t root, uint8_t* page) {
+void WriteHeaderPage(const Layout& l, const NtxKeyDef& keydef, uint32_t root, uint8_t* page) {
   std::memset(page, 0, kPageSize);
   Put16(page + kHdrSignature, kSignatureNormal);
   Put16(page + kHdrVersion, 0);
@@ -1347,13 +1347,13 @@ void WriteHeaderPage(const Layout& l, const NtxSpec& spec, uint32_t root, uint8_
   Put32(page + kHdrFreeList, 0);
   Put16(page + kHdrItemSize, static_cast<uint32_t>(l.item_size));
   Put16(page + kHdrKeyLength, static_cast<uint32_t>(l.key_length));
-  Put16(page + kHdrDecimals, static_cast<uint32_t>(spec.decimals));
+  Put16(page + kHdrDecimals, static_cast<uint32_t>(keydef.decimals));
   Put16(page + kHdrMaxKeys, static_cast<uint32_t>(l.max_keys));
   Put16(page + kHdrHalfPage, static_cast<uint32_t>(l.half));
-  std::memcpy(page + kHdrExpression, spec.expression.data(), spec.expression.size());
+  std::memcpy(page + kHdrExpression, keydef.expression.data(), keydef.expression.size());
 }
 
-Status WriteIndexFile(const std::string& tmp, const Layout& l, const NtxSpec& spec,
+Status WriteIndexFile(const std::string& tmp, const Layout& l, const NtxKeyDef& keydef,
                       const std::string& keys, const std::vector<uint32_t>& recnos,
                       const std::vector<uint32_t>& order) {
   os::File f;
@@ -1369,7 +1369,7 @@ Status WriteIndexFile(const std::string& tmp, const Layout& l, const NtxSpec& sp
   s = builder.Finish(&root);
   if (!s.ok()) return s;
   uint8_t header[kPageSize];
-  WriteHeaderPage(l, spec, root, header);
+  WriteHeaderPage(l, keydef, root, header);
   s = f.WriteAt(0, header, sizeof header);
   if (!s.ok()) return s;
   return f.Sync();
@@ -1377,17 +1377,17 @@ Status WriteIndexFile(const std::string& tmp, const Layout& l, const NtxSpec& sp
 
 }  // namespace
 
-Status NtxIndex::Build(const std::string& path, const NtxSpec& spec,
+Status NtxIndex::Build(const std::string& path, const NtxKeyDef& keydef,
                        std::vector<IndexEntry> entries, std::unique_ptr<NtxIndex>* out) {
-  int k = spec.key_length;
+  int k = keydef.key_length;
   if (k < 1 || k > kMaxKeyLength) {
     return Status::InvalidArgument(path + ": key length " + std::to_string(k) + " outside 1.." +
                                    std::to_string(kMaxKeyLength));
   }
-  if (spec.decimals < 0 || spec.decimals >= k) {
-    return Status::InvalidArgument(path + ": bad decimals " + std::to_string(spec.decimals));
+  if (keydef.decimals < 0 || keydef.decimals >= k) {
+    return Status::InvalidArgument(path + ": bad decimals " + std::to_string(keydef.decimals));
   }
-  if (spec.expression.size() >= kExpressionSize || spec.expression.find('\0') != std::string::npos) {
+  if (keydef.expression.size() >= kExpressionSize || keydef.expression.find('\0') != std::string::npos) {
     return Status::InvalidArgument(path + ": key expression too long");
   }
   Layout l = MakeLayout(k, ComputeMaxKeys(k));
@@ -1415,7 +1415,7 @@ Status NtxIndex::Build(const std::string& path, const NtxSpec& spec,
   if (!std::is_sorted(order.begin(), order.end(), less)) std::stable_sort(order.begin(), order.end(), less);
 
   std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp~";
-  Status s = WriteIndexFile(tmp, l, spec, keys, recnos, order);
+  Status s = WriteIndexFile(tmp, l, keydef, keys, recnos, order);
   if (s.ok()) s = os::RenameFile(tmp, path);
   if (!s.ok()) {
     os::RemoveFile(tmp);
@@ -1428,7 +1428,7 @@ Status NtxIndex::Build(const std::string& path, const NtxSpec& spec,
 Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
   Impl& im = *impl_;
   const std::string tmp = im.path + "." + std::to_string(::getpid()) + ".rebuild~";
-  Status s = Build(tmp, im.spec, std::move(entries), nullptr);
+  Status s = Build(tmp, im.keydef, std::move(entries), nullptr);
   if (!s.ok()) return s;
   std::string bytes;
   s = os::ReadWholeFile(tmp, &bytes);

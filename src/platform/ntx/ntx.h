@@ -45,7 +45,7 @@ struct IndexEntry {
   bool operator==(const IndexEntry&) const = default;
 };
 
-struct NtxSpec {
+struct NtxKeyDef {
   std::string expression;  // as written in the header, e.g. "str(RENTANUM,3)+APARTADO"
   int key_length = 0;      // 1..250
   int decimals = 0;        // decimals of a numeric key, else 0
@@ -63,9 +63,9 @@ class NtxIndex {
   // Writes a complete, compact new index file at `path` (replacing any file
   // there) holding `entries` sorted by key, equal keys in the order given,
   // and opens it (`out` may be null). Keys are cut/padded to key_length;
-  // InvalidArgument for a bad spec or a record number 0. The file is written
+  // InvalidArgument for a bad key definition or a record number 0. The file is written
   // under a temporary name and renamed, so a failure leaves the old file.
-  static Status Build(const std::string& path, const NtxSpec& spec,
+  static Status Build(const std::string& path, const NtxKeyDef& keydef,
                       std::vector<IndexEntry> entries, std::unique_ptr<NtxIndex>* out);
 
   // Rebuilds this index in place from `entries` (same key): the compact tree
@@ -76,8 +76,8 @@ class NtxIndex {
   Status Rebuild(std::vector<IndexEntry> entries);
 
   const std::string& path() const;
-  const NtxSpec& spec() const;
-  int key_length() const { return spec().key_length; }
+  const NtxKeyDef& keydef() const;
+  int key_length() const { return keydef().key_length; }
 
   // Adds (key, recno) after all equal keys. `key` is cut/padded (with blanks)
   // to key_length; InvalidArgument for record number 0.
@@ -130,7 +130,7 @@ class NtxIndex {
   static int MaxKeysPerPage(int key_length);
 
   // Parses a header page alone (the fuzz target and Open use it).
-  static Status ParseHeader(const uint8_t* page, size_t size, NtxSpec* spec);
+  static Status ParseHeader(const uint8_t* page, size_t size, NtxKeyDef* keydef);
 
  private:
   NtxIndex();

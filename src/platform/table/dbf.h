@@ -58,7 +58,7 @@ class FieldRef {
 };
 
 // An index to open on a table: file path and key expression.
-struct IndexSpec {
+struct IndexFile {
   std::string path;
   std::string expression;
 };
@@ -212,7 +212,7 @@ class Table {
   Status BuildIndex(const std::string& path, const std::string& expression);
   // Opens each index; a missing file is built, a damaged one (Corruption) is
   // rebuilt; both are listed in `report`. The first becomes controlling.
-  Status OpenIndexes(const std::vector<IndexSpec>& list, IndexReport* report = nullptr);
+  Status OpenIndexes(const std::vector<IndexFile>& list, IndexReport* report = nullptr);
   // Rebuilds every open index from the table.
   Status Reindex();
   void CloseIndexes();

@@ -56,16 +56,16 @@ Status Table::OpenIndex(const std::string& path, const std::string& expression) 
   if (!s.ok()) return s;
   KeyExpr key;
   if (expression.empty()) {
-    s = KeyExpr::Parse(ix->spec().expression, layout_, &key);
+    s = KeyExpr::Parse(ix->keydef().expression, layout_, &key);
     if (!s.ok()) return Status::Corruption(path + ": key expression does not fit the table");
   } else {
     s = KeyExpr::Parse(expression, layout_, &key);
     if (!s.ok()) return s;
-    if (Normalized(ix->spec().expression) != Normalized(expression))
-      return Status::Corruption(path + ": built for \"" + ix->spec().expression + "\", not \"" +
+    if (Normalized(ix->keydef().expression) != Normalized(expression))
+      return Status::Corruption(path + ": built for \"" + ix->keydef().expression + "\", not \"" +
                                 expression + "\"");
   }
-  if (ix->spec().key_length != key.length() || ix->spec().decimals != key.decimals())
+  if (ix->keydef().key_length != key.length() || ix->keydef().decimals != key.decimals())
     return Status::Corruption(path + ": key length disagrees with \"" + key.text() + "\"");
   indexes_.push_back(OpenIndexEntry{std::move(ix), std::move(key)});
   if (indexes_.size() == 1) {
@@ -104,9 +104,9 @@ Status Table::BuildIndex(const std::string& path, const std::string& expression)
   std::vector<IndexEntry> entries;
   s = BuildEntries(key, &entries);
   if (!s.ok()) return s;
-  NtxSpec spec{key.text(), key.length(), key.decimals()};
+  NtxKeyDef keydef{key.text(), key.length(), key.decimals()};
   std::unique_ptr<NtxIndex> ix;
-  s = NtxIndex::Build(path, spec, std::move(entries), &ix);
+  s = NtxIndex::Build(path, keydef, std::move(entries), &ix);
   if (!s.ok()) return s;
   for (OpenIndexEntry& oi : indexes_) {
     if (oi.index->path() == path) {
@@ -123,12 +123,12 @@ Status Table::BuildIndex(const std::string& path, const std::string& expression)
   return Status::OK();
 }
 
-Status Table::OpenIndexes(const std::vector<IndexSpec>& list, IndexReport* report) {
-  for (const IndexSpec& spec : list) {
+Status Table::OpenIndexes(const std::vector<IndexFile>& list, IndexReport* report) {
+  for (const IndexFile& keydef : list) {
     Status s;
-    bool missing = !os::FileExists(spec.path);
+    bool missing = !os::FileExists(keydef.path);
     if (!missing) {
-      s = OpenIndex(spec.path, spec.expression);
+      s = OpenIndex(keydef.path, keydef.expression);
       if (s.ok()) continue;
       if (s.IsNotFound()) {
         missing = true;
@@ -136,9 +136,9 @@ Status Table::OpenIndexes(const std::vector<IndexSpec>& list, IndexReport* repor
         return s;
       }
     }
-    s = BuildIndex(spec.path, spec.expression);
+    s = BuildIndex(keydef.path, keydef.expression);
     if (!s.ok()) return s;
-    if (report) (missing ? report->built_missing : report->rebuilt_damaged).push_back(spec.path);
+    if (report) (missing ? report->built_missing : report->rebuilt_damaged).push_back(keydef.path);
   }
   if (!indexes_.empty()) {
     order_ = 1;

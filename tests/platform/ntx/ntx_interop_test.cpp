@@ -109,11 +109,11 @@ TEST_P(NtxInteropTest, PerlReaderWalksTheSameEntriesInTheSameOrder) {
     static const char* kSections[] = {"A ", "B ", "C1", "E ", "H2"};
     return ntxtest::RentaKey(1 + static_cast<int>(rng() % 998), static_cast<int>(rng() % 4), kSections[rng() % 5]);
   };
-  NtxSpec spec = tc.type == 'N' ? NtxSpec{"VALOR", 6, 2}
-                                : NtxSpec{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
+  NtxKeyDef keydef = tc.type == 'N' ? NtxKeyDef{"VALOR", 6, 2}
+                                : NtxKeyDef{"str(RENTANUM,3)+str(DECLANUM,1)+APARTADO", 6, 0};
   std::unique_ptr<NtxIndex> ix;
   if (tc.incremental) {
-    ASSERT_TRUE(NtxIndex::Build(path, spec, {}, &ix).ok());
+    ASSERT_TRUE(NtxIndex::Build(path, keydef, {}, &ix).ok());
     std::vector<IndexEntry> live;
     for (uint32_t r = 1; r <= 12000; ++r) {
       live.push_back({make_key(), r});
@@ -127,7 +127,7 @@ TEST_P(NtxInteropTest, PerlReaderWalksTheSameEntriesInTheSameOrder) {
   } else {
     std::vector<IndexEntry> entries;
     for (uint32_t r = 1; r <= 20000; ++r) entries.push_back({make_key(), r});
-    ASSERT_TRUE(NtxIndex::Build(path, spec, entries, &ix).ok());
+    ASSERT_TRUE(NtxIndex::Build(path, keydef, entries, &ix).ok());
   }
   NtxIndex::Shape shape;
   ASSERT_TRUE(ix->Inspect(&shape).ok());

@@ -321,8 +321,8 @@ TEST_P(NtxBuildTest, HeaderAndCompactBalancedTree) {
       entries.push_back({key, static_cast<uint32_t>(i + 1)});
     }
     std::unique_ptr<NtxIndex> ix;
-    NtxSpec spec{tc.expression, tc.key_length, tc.decimals};
-    ASSERT_TRUE(NtxIndex::Build(dir.File("B.NDX"), spec, entries, &ix).ok());
+    NtxKeyDef keydef{tc.expression, tc.key_length, tc.decimals};
+    ASSERT_TRUE(NtxIndex::Build(dir.File("B.NDX"), keydef, entries, &ix).ok());
     NtxIndex::Shape shape;
     Status s = ix->Inspect(&shape);
     ASSERT_TRUE(s.ok()) << s.ToString();
@@ -432,7 +432,7 @@ TEST(NtxPrefixSeek, GroupReadStopsAtTheGroupAndNeverStraysIntoOtherFamilies) {
   EXPECT_EQ(e1, e2);
 }
 
-// Build input: keys cut/padded, record number 0 refused, bad specs refused.
+// Build input: keys cut/padded, record number 0 refused, bad index_files refused.
 TEST(NtxBuildInput, NormalisesKeysAndRefusesBadInput) {
   ScratchDir dir;
   std::unique_ptr<NtxIndex> ix;
@@ -444,7 +444,7 @@ TEST(NtxBuildInput, NormalisesKeysAndRefusesBadInput) {
 
   struct Bad {
     const char* what;
-    NtxSpec spec;
+    NtxKeyDef keydef;
     std::vector<IndexEntry> entries;
   };
   for (const Bad& b : {Bad{"record 0", {"CLAVE", 2, 0}, {{"AA", 0}}},
@@ -453,7 +453,7 @@ TEST(NtxBuildInput, NormalisesKeysAndRefusesBadInput) {
                        Bad{"decimals >= width", {"VALOR", 3, 3}, {}},
                        Bad{"expression of 256 bytes", {std::string(256, 'X'), 2, 0}, {}}}) {
     SCOPED_TRACE(b.what);
-    EXPECT_TRUE(NtxIndex::Build(dir.File("N.NDX"), b.spec, b.entries, nullptr).IsInvalidArgument());
+    EXPECT_TRUE(NtxIndex::Build(dir.File("N.NDX"), b.keydef, b.entries, nullptr).IsInvalidArgument());
   }
   ASSERT_TRUE(ix->Scan(&got).ok());  // the old file is still there and whole
   EXPECT_EQ(got.size(), 3u);

@@ -34,7 +34,7 @@ class IndexFiles : public ::testing::Test {
     return t;
   }
   TempDir dir_;
-  std::vector<IndexSpec> specs_;
+  std::vector<IndexFile> specs_;
 };
 
 TEST_F(IndexFiles, OnlyTheMissingFileIsBuilt) {

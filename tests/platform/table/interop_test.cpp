@@ -181,9 +181,9 @@ TEST(Interop, PerlXBaseReadsOurIndexOrder) {
   if (!Available(kPerl)) GTEST_SKIP() << "no " << kPerl;
   TempDir dir;
   auto t = CreateAndOpen(dir.File("ITEMS.DBF"), testing::ItemsStructure());
-  std::vector<IndexSpec> specs = testing::ItemIndexes(dir);
-  specs.push_back({dir.File("FAMILIA.NDX"), "RENTANUM"});
-  ASSERT_TRUE(t->OpenIndexes(specs).ok());
+  std::vector<IndexFile> index_files = testing::ItemIndexes(dir);
+  index_files.push_back({dir.File("FAMILIA.NDX"), "RENTANUM"});
+  ASSERT_TRUE(t->OpenIndexes(index_files).ok());
   for (int i = 0; i < 700; ++i)
     testing::AddItem(*t, {(i * 53) % 400 + 1, i % 9, i % 4 ? "A " : "J4", i % 5 ? "  " : "02", "X"});
   ASSERT_TRUE(t->GoTo(10).ok());
@@ -198,8 +198,8 @@ while (my ($k, $r) = $i->fetch) { print "$k\t$r\n"; }
   for (int order = 1; order <= 4; ++order) {
     const bool numeric = order == 4;
     int status = 0;
-    const IndexSpec& spec = specs[static_cast<size_t>(order - 1)];
-    std::string out = RunScript(dir, kPerl, script, spec.path + (numeric ? " N" : " C"), &status);
+    const IndexFile& keydef = index_files[static_cast<size_t>(order - 1)];
+    std::string out = RunScript(dir, kPerl, script, keydef.path + (numeric ? " N" : " C"), &status);
     ASSERT_EQ(status, 0) << out;
     std::vector<std::string> expect;
     ASSERT_TRUE(t->SetOrder(order).ok());
@@ -209,7 +209,7 @@ while (my ($k, $r) = $i->fetch) { print "$k\t$r\n"; }
       std::string key = numeric ? std::to_string(testing::Num(*t, "RENTANUM")) : t->CurrentKey();
       expect.push_back(key + "\t" + std::to_string(r));
     }
-    EXPECT_EQ(Lines(out), expect) << spec.expression;
+    EXPECT_EQ(Lines(out), expect) << keydef.expression;
   }
 }
 

@@ -39,7 +39,7 @@ Structure ItemsStructure(int valores) {
   return s;
 }
 
-std::vector<IndexSpec> ItemIndexes(const TempDir& dir, const std::string& stem) {
+std::vector<IndexFile> ItemIndexes(const TempDir& dir, const std::string& stem) {
   return {{dir.File(stem + "1.NDX"), kKeyFamDeclSec},
           {dir.File(stem + "2.NDX"), kKeyFamSecDecl},
           {dir.File(stem + "3.NDX"), kKeyFamDeclCla}};

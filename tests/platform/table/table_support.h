@@ -35,7 +35,7 @@ Structure ItemsStructure(int valores = 4);
 inline const char kKeyFamDeclSec[] = "str(RENTANUM,3)+str(DECLANUM,1)+APARTADO";
 inline const char kKeyFamSecDecl[] = "str(RENTANUM,3)+APARTADO+str(DECLANUM,1)";
 inline const char kKeyFamDeclCla[] = "str(RENTANUM,3)+str(DECLANUM,1)+CLAVE";
-std::vector<IndexSpec> ItemIndexes(const TempDir& dir, const std::string& stem = "ITEMS");
+std::vector<IndexFile> ItemIndexes(const TempDir& dir, const std::string& stem = "ITEMS");
 
 struct Item {
   int family;
