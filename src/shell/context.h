@@ -72,6 +72,9 @@ struct Shell {
   console::Region MPANTAMENU;
   // The caller's entry screen (rows 2-24), restored by the declarant prompt.
   console::Region MPANTAENTR;
+  // Whether the search window of the family prompt is open (the prompt
+  // closes it before it goes on).
+  bool search_window_open = false;
 
   // Variables of the kit.
   std::string M_SALTO = " ";  // "+" once the skip key ended a form

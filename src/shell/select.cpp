@@ -49,9 +49,6 @@ std::string Num3(int n) {
   return buf;
 }
 
-// Whether the search window of F_LOCA is open (the family prompt closes it).
-thread_local bool search_window_open = false;
-
 }  // namespace
 
 std::string F_DECLA(std::string_view keys) {
@@ -102,9 +99,9 @@ bool AskFamilyNumber(Shell& sh) {
     s.MNUMERO = 0;
     return false;
   }
-  if (search_window_open) {
+  if (sh.search_window_open) {
     F_CIERCUAD(sh);
-    search_window_open = false;
+    sh.search_window_open = false;
   }
   Blank(sh, 23, 1, 23, 78);
   if (number == -1) {
@@ -185,7 +182,7 @@ void F_LOCA(Shell& sh) {
   table::WorkAreas& areas = *s.areas;
   s.MNOMBRE = std::string(35, ' ');
   F_ABRECUAD(sh, 8, 35, 22, 79, " LOCALIZACION DE DECLARANTES ");
-  search_window_open = true;
+  sh.search_window_open = true;
   Beep(sh);
   Say(sh, 11, 43, "PRIMEROS DIGITOS A BUSCAR");
   Say(sh, 12, 36, "Declar.Nombre ");
