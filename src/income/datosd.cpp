@@ -178,9 +178,17 @@ void F_CALCRE32(Shell& sh, ElementState& st, Work& w, Recompute rc, Form& form) 
   });
   shell::F_ABRECUAD(sh, 5, 63, 11, 79, " SUMA RENTAS ");
   w.M_COEF = Money();
-  console::Check when = [&sh](Form&) { return shell::F_WHEN(sh, 4, ""); };
-  shell::F_GET(sh, 8, 67, "M_COEF", &w.M_COEF, kAmount, when);
-  const console::ReadResult r = shell::ReadGets(sh);
+  // A form of its own: the element's form is still being read.
+  Form window(sh.con, sh.env);
+  console::Field f;
+  f.row = 8;
+  f.col = 67;
+  f.name = "M_COEF";
+  f.var = &w.M_COEF;
+  f.picture = kAmount;
+  f.when = [&sh](Form&) { return shell::F_WHEN(sh, 4, ""); };
+  window.Add(std::move(f));
+  const console::ReadResult r = window.Read();
   shell::SetKey(sh, console::CharKey('+'), nullptr);
   shell::F_CIERCUAD(sh);
   keys.Bind(key::kEscape, escape);

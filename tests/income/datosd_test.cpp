@@ -19,6 +19,7 @@ namespace declarix::income {
 namespace {
 
 using testing::IncomeTest;
+using namespace cp850_literals;
 
 Money C(int64_t cents) { return Money::FromCents(cents); }
 
@@ -409,16 +410,20 @@ TEST_F(ActivityTest, ImportFromEachExportAndABadLine) {
   }
   w().s().mem.MMEMIMPOR = "+";
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.apartado);
     Open(c.key);
-    // The bad line: refused with a message, nothing imported.
-    Keys({"<Ins>", "13", "<Enter>", "<F10>", "-"});
-    // The good one: taken as a new element and saved as it comes.
+    // The bad line: refused with a message, nothing imported; leaving the
+    // window goes on with a new, empty element, abandoned with Escape.
+    Keys({"<Ins>", "13", "<Enter>", "<F10>", "-", "<Esc>"});
+    // The good one: taken as a new element and saved as it comes (each
+    // group of fields passed with PgDn).
     Keys({"<Ins>", "12", "<Enter>"});
-    Enters(60);  // every field as imported, then ¿ CORRECTO ?
-    Keys({"-", "-"});
+    const int groups = c.apartado == std::string("D5") ? 7 : c.apartado == std::string("D4") ? 6 : 5;
+    for (int g = 0; g < groups; ++g) Keys({"<PgDn>"});
+    Keys({"<Enter>", "-", "-", "-"});
+    Run();
+    EXPECT_NE(rows_[13].find(u8"¡ DATOS ERRONEOS !"_cp), std::string::npos);
   }
-  Keys({"-"});
-  Run();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.apartado);
     auto items = Group(1, c.apartado, kActivityAmounts);
