@@ -211,6 +211,35 @@ TEST_F(ActivityTest, ModulesUnknownEpigraphIsNotSaved) {
   EXPECT_EQ(At(5, 11, 8), " NINGUNO");
 }
 
+// A stored element with indices the screen does not accept is shown with
+// them as 1: V18 0, V8 0, V9 0 and V10 0.50 (not a new-activity index).
+TEST_F(ActivityTest, ModulesIndicesShownAsOne) {
+  areas().Select(store::kAreaRenta);
+  ASSERT_TRUE(table::ADDREC(areas(), 0));
+  table::Table* t = areas().Current();
+  ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
+  ASSERT_TRUE(t->PutNumber("DECLANUM", 1).ok());
+  ASSERT_TRUE(t->PutString("APARTADO", "D4").ok());
+  ASSERT_TRUE(t->PutNumber("ELEMENTO", 1).ok());
+  ASSERT_TRUE(t->PutString("TEXTO", "TAXI                       721.2").ok());
+  ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 3, 2, 5000).ok());   // 50 thousand km
+  ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 10, 2, 50).ok());    // V10 0.50
+  ASSERT_TRUE(t->Commit().ok());
+  areas().UnlockAll();
+  Open("E4");
+  Keys({"1", "<Enter>", "<F10>", "-", "-", "-", "-"});
+  Run();
+  EXPECT_EQ(At(18, 6, 4), "1.00");
+  EXPECT_EQ(At(18, 17, 4), "1.00");
+  EXPECT_EQ(At(18, 28, 4), "1.00");
+  EXPECT_EQ(At(19, 28, 4), "1.00");
+  // The taxi's modules: no excess amount, and the distance module listed.
+  EXPECT_EQ(At(9, 1, 26), "Distancia 1000km    45.08x");
+  EXPECT_EQ(At(19, 6, 9), "     0.00");
+  // Nothing was written: the element was only looked at.
+  EXPECT_EQ(Group(1, "D4", kActivityAmounts)[0].values[18 - 1], Money());
+}
+
 // ---- D1 and D2 -----------------------------------------------------------------------
 
 TEST_F(ActivityTest, DirectEstimationSimplifiedProvisionAndReductions) {
