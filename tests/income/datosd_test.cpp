@@ -84,6 +84,8 @@ TEST_F(ActivityTest, DeliveredTablesHoldTheOrdersFigures) {
       // 722 Transporte de mercancías por carretera.
       {"722", C(3364086), {C(272859), C(1009099), C(12621)}},
       // 673.1 Cafés y bares de categoría especial.
+      // 972.1 Peluquería de señora y caballero.
+      {"972.1", C(1805181), {C(316190), C(964947), C(9448), C(8188)}},
       {"673.1", C(3058603),
        {C(405630), C(1553866), C(32123), C(23304), C(37162), C(95739), C(290366)}},
   };
@@ -329,6 +331,26 @@ TEST_F(ActivityTest, DirectEstimationNormalWithTheSumOfIncomesWindow) {
   // The summary: withholdings, instalments and the net of both.
   EXPECT_EQ(At(7, 3, 11), "     100.00");
   EXPECT_EQ(At(21, 68, 11), "  26,190.00");
+}
+
+// An element whose activity is blanked is deleted after the confirmation;
+// Escape abandons a new one.
+TEST_F(ActivityTest, BlankActivityDeletesAndEscapeAbandons) {
+  Open("E1");
+  Keys({"+", "X", "<Enter>", "1", "<Enter>", "<Enter>", "<Enter>"});
+  Amount("");
+  Amount("");
+  Amount("700");
+  for (int g = 0; g < 4; ++g) Keys({"<PgDn>"});
+  Keys({"<Enter>"});
+  Keys({"+", "NUEVA", "<Enter>", "<Esc>"});
+  Keys({"-", "-"});
+  Open("E1");
+  Keys({"<F10>"});
+  Keys({"1", "<Enter>", "+", "<Del>", "<Enter>", "<Enter>", "-", "-", "-"});
+  Run();
+  EXPECT_EQ(At(12, 27, 11), "     700.00");  // the summary before the deletion
+  EXPECT_TRUE(Group(1, "D1", kActivityAmounts).empty());
 }
 
 // ---- D5: agriculture ----------------------------------------------------------------
