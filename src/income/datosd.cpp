@@ -752,6 +752,9 @@ void DATOSD(Shell& sh, ElementState& st) {
     if (shell::F_FINALELE(sh, st, store::kRentaValorBase, kActivityAmounts, 1)) break;
     sh.MPASA = "-";
   }
+  // Escape on the reduction field leaves it without its validation: Insert
+  // must not outlive this screen's working variables.
+  shell::SetKey(sh, key::kIns, nullptr);
   sh.con.Restore(sh.MPANTAENTR);
   shell::ShowSummary(sh, st, ops, true);
 }

@@ -344,6 +344,11 @@ TEST_F(ActivityTest, BlankActivityDeletesAndEscapeAbandons) {
   for (int g = 0; g < 4; ++g) Keys({"<PgDn>"});
   Keys({"<Enter>"});
   Keys({"+", "NUEVA", "<Enter>", "<Esc>"});
+  // Escape on the reduction field, whose Insert opens the sum-of-incomes
+  // window: afterwards Insert is no longer the window's.
+  Keys({"+", "OTRA", "<Enter>", "1", "<Enter>", "<Enter>", "<Enter>"});
+  for (int g = 0; g < 3; ++g) Keys({"<PgDn>"});
+  Keys({"<Enter>", "<Enter>", "<Enter>", "<Esc>", "<Ins>"});
   Keys({"-", "-"});
   Open("E1");
   Keys({"<F10>"});
