@@ -189,7 +189,7 @@ void F_CALCRE32(Shell& sh, ElementState& st, Work& w, Recompute rc, Form& form) 
   f.when = [&sh](Form&) { return shell::F_WHEN(sh, 4, ""); };
   window.Add(std::move(f));
   const console::ReadResult r = window.Read();
-  shell::SetKey(sh, console::CharKey('+'), nullptr);
+  shell::SetKey(sh, console::CharKey('+'), shell::F_CALCULA);  // the reduction field's again
   shell::F_CIERCUAD(sh);
   keys.Bind(key::kEscape, escape);
   keys.Bind(key::kIns, insert);
