@@ -5,6 +5,7 @@
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "income/datosa.h"
+#include "income/datosd.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -48,6 +49,7 @@ struct RoutineName {
 };
 constexpr RoutineName kRoutines[] = {
     {"DATOSA", DATOSA},
+    {"DATOSD", DATOSD},
 };
 
 // Flags of A_APARTADO that mark each row of the menu (rows 8 to 20): the

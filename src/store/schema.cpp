@@ -169,9 +169,15 @@ Structure Renta18Structure() {
 
 Structure RentextoStructure() { return {C("CLAVE", 2), C("TEXTO", 80)}; }
 
+// Fields by position, as the activities screen reads them: 1 CLAVE, 2 IAE,
+// 3 EXCESO, 4-10 the names of up to seven modules, 11-17 the yield per unit
+// of each module (agricultural rows: 11 the yield index, 12 the index for
+// transformed products), then five further numbers and a description.
 Structure RentablaStructure() {
-  Structure s = {C("CLAVE", 2), C("IAE", 10), C("TEXTO", 40)};
+  Structure s = {C("CLAVE", 2), C("IAE", 10), N("EXCESO", 12, 2)};
+  for (int n = 1; n <= 7; ++n) s.push_back(C("MODULO" + std::to_string(n), 20));
   for (int n = 1; n <= 12; ++n) s.push_back(N("VALOR" + std::to_string(n), 14, 4));
+  s.push_back(C("TEXTO", 40));
   return s;
 }
 
