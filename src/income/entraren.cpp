@@ -5,6 +5,8 @@
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "income/datosa.h"
+#include "income/datosb.h"
+#include "income/datosc.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -48,6 +50,9 @@ struct RoutineName {
 };
 constexpr RoutineName kRoutines[] = {
     {"DATOSA", DATOSA},
+    {"DATOSB", DATOSB},
+    {"DATOSC1", DATOSC1},
+    {"DATOSC2", DATOSC2},
 };
 
 // Flags of A_APARTADO that mark each row of the menu (rows 8 to 20): the
