@@ -240,7 +240,7 @@ void AddField(Shell& sh, ElementState& st, const Capital& c, const ElementField&
   const int k = f.amount;
   added.when = [&sh, &st, &c, k](Form&) {  // F_WHENMOBI
     shell::Blank(sh, 23, 1, 23, 78);
-    if (k >= 1 && k <= 7) shell::Say(sh, 23, 4, "(+) Calculadora / (Insert) Cálculo 19% s/Ingreso");
+    if (k >= 1 && k <= 7) shell::Say(sh, 23, 4, u8"(+) Calculadora / (Insert) Cálculo 19% s/Ingreso"_cp);
     auto handler = [&st, &c, k](Shell& sh, Form& form) { F_CALCUMOB(sh, st, c, k, form); };
     shell::SetKey(sh, CharKey('+'), handler);
     shell::SetKey(sh, key::kIns, handler);
