@@ -199,6 +199,51 @@ TEST_F(LinkTest, NewElementsLinkedToNewWealthItems) {
   EXPECT_EQ(JsonValue(wealth, "MTOTBIE"), "210000.00") << wealth;
 }
 
+// A family typed through the three screens; the computation gives what is
+// worked out by hand.
+TEST_F(LinkTest, IncomeOfAFamilyTypedAtTheScreens) {
+  Open("C");
+  // Let flat: rent 9,000; 1,000 pending from 2014 applied first; 2,000 of
+  // this year's interest fit in the 8,000 left (none carried); other
+  // expenses 500; 30 % of 2,000 reduced: net 9,000 - 1,000 - 2,000 - 500
+  // - 600 = 4,900.
+  NewProperty("R1", "PISO", {{5, "1"}, {9, "9000"}, {30, "1000"}, {10, "2000"}, {24, "500"},
+                             {17, "2000"}},
+              {{5, {"12345678Z", "<Enter>"}}});
+  // A house not let, held in usufruct for half: 2 % of a cadastral value of
+  // 80,000 on a computable 50 %: 800 imputed.
+  NewProperty("R2", "CHALET", {{4, "0"}, {23, "50"}, {5, "2"},
+                               {1, "<Ins> 80000 50 <Enter> 1"}});
+  // A third let property whose pending expenses exceed its rent: nothing of
+  // this year's 700 deducted, all carried forward.
+  NewProperty("R3", "TRASTERO", {{5, "2"}, {9, "600"}, {31, "900"}, {10, "700"}});
+  Keys({"-", "-"});
+  Open("B1");
+  NewCapital(true, "CUENTA", {{1, "<Ins> 300 <Enter>"}});  // 300 of interest, 57 withheld
+  Keys({"-", "-"});
+  Open("B2");
+  NewCapital(false, "ALQUILER EQUIPO", {{3, "<Ins> 1200 <Enter>"}, {23, "200"}});
+  LeaveAll();
+  Run();
+  auto b = Group(1, "B ", 33);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[1].values[23 - 1], M(50));  // the usufruct share kept
+  EXPECT_EQ(b[1].values[1 - 1], M(800));
+  EXPECT_EQ(b[2].values[22 - 1], M(600));
+  EXPECT_EQ(b[2].values[11 - 1], M(700));
+  EXPECT_EQ(b[2].values[19 - 1], M(0));
+  areas().CloseAll();
+  const std::string liqui = JsonValue(Json(false, dir_.path(), 1), "A_LIQUI");
+  EXPECT_EQ(Slot(liqui, 101), "800.00") << liqui;  // imputed (not let)
+  EXPECT_EQ(Slot(liqui, 102), "9600.00");          // rents
+  EXPECT_EQ(Slot(liqui, 103), "4900.00");          // net of the lettings
+  EXPECT_EQ(Slot(liqui, 80), "285.00");            // 57 + 228 withheld
+  EXPECT_EQ(Slot(liqui, 10), "300.00");            // savings capital, gross
+  EXPECT_EQ(Slot(liqui, 11), "300.00");            // and net
+  EXPECT_EQ(Slot(liqui, 12), "1200.00");           // general capital, gross
+  EXPECT_EQ(Slot(liqui, 13), "1000.00");           // less 200 of expenses
+}
+
 // "+" takes over a free wealth item: for a new element the free record
 // becomes the element (nothing appended); for an existing element the free
 // record is deleted and the element carries the item.
