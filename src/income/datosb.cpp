@@ -291,12 +291,9 @@ void ExpenseWindow(Shell& sh, ElementState& st, bool interest) {
       shell::Say(sh, row++, 48, l);
     Show(sh, 12, 67, v[24] + v[25] + v[26] + v[27] + v[28] + v[29]);
   }
-  bool escaped = false;
+  // Escape only closes the window: the element stays in edit mode.
   auto outer_esc = sh.env.keys.Find(key::kEscape);
-  shell::SetKey(sh, key::kEscape, [&escaped](Shell&, Form& f) {
-    escaped = true;
-    f.End();
-  });
+  shell::SetKey(sh, key::kEscape, [](Shell&, Form& f) { f.End(); });
   for (const ElementField& f : interest ? std::span<const ElementField>(kInterest)
                                         : std::span<const ElementField>(kExpenses)) {
     Field& added = shell::AddElementField(sh, st, WindowOps(), f);
@@ -314,12 +311,15 @@ void ExpenseWindow(Shell& sh, ElementState& st, bool interest) {
       return true;
     };
   }
-  if (shell::ReadGets(sh).end == ReadEnd::kInputEnded) escaped = true;
-  (void)escaped;  // Escape only closes the window: the element stays in edit mode
+  shell::ReadGets(sh);
   shell::SetKey(sh, CharKey('+'), nullptr);
   if (outer_esc) sh.env.keys.Bind(key::kEscape, outer_esc);
   else sh.env.keys.Unbind(key::kEscape);
   shell::F_CIERCUAD(sh);
+  // The sums follow the window's amounts however it was left (a pending
+  // sum capped by an earlier, lower rent is taken whole again).
+  if (interest) v[22] = v[30] + v[31] + v[32] + v[33];
+  else v[13] = v[24] + v[25] + v[26] + v[27] + v[28] + v[29];
   F_INMO2(sh, st, nullptr);
 }
 

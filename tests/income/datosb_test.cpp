@@ -185,6 +185,26 @@ TEST_F(PropertyTest, InsComputesTheImputation) {
   EXPECT_EQ(items[0].values[3 - 1], M(182));
 }
 
+// The rent raised at a revision, the expense windows left with Escape: the
+// pending expenses once capped at the lower rent are applied whole again.
+TEST_F(PropertyTest, RevisedRentReappliesThePendingExpenses) {
+  Open("C");
+  NewProperty("R5", "NAVE", {{5, "2"}, {9, "1000"}, {30, "3000"}});
+  Keys({"1", "<Enter>", "+", "<Enter>", "<Enter>", "<Enter>"});  // revise: class, reference, name
+  Amounts({4, 23, 7, 21, 5, 6, 1, 8, 9}, {{9, "5000"}});
+  Keys({"<Esc>", "<Esc>"});  // both windows
+  Amounts({16, 17, 18, 14, 15}, {});
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  auto items = Group(1, "B ", 33);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].values[22 - 1], M(3000));
+  EXPECT_EQ(items[0].values[19 - 1], M(2000));
+  EXPECT_EQ(At(12, 67, 11), "   5,000.00");  // the totals follow the revision
+  EXPECT_EQ(At(20, 67, 11), "   2,000.00");
+}
+
 // An existing property revised with its reference blanked is shown cleared
 // and, confirmed, deleted: the group is empty again.
 TEST_F(PropertyTest, BlankedReferenceDeletesTheProperty) {
