@@ -65,7 +65,7 @@ bool AskClass(Shell& sh, std::string* cls) {
       u8"[  ] Sin Patrimonio /[. ] Busca Tabla /[+ ] Asignación Patrimonio Libre"_cp;
   shell::F_GET(
       sh, 5, 15, "MCLASE", cls, "!!", [&sh, help](Form&) { return shell::F_WHEN(sh, 1, help); },
-      [&sh, cls](Form& f) {
+      [&sh](Form& f) {
         std::string v = Pad(f.current().text(), 2);
         if (v[0] == '+' || v[0] == '.') v = std::string(1, v[0]) + " ";
         return shell::F_MENU(sh, v, kClassKeys);
@@ -394,9 +394,7 @@ bool PreviousValueWindow(Shell& sh, Money* valorant, Money* value) {
   bool escaped = false;
   auto outer_esc = sh.env.keys.Find(key::kEscape);
   auto outer_ins = sh.env.keys.Find(key::kIns);
-  auto outer_plus = sh.env.keys.Find(CharKey('+'));
   sh.env.keys.Unbind(key::kIns);
-  sh.env.keys.Unbind(CharKey('+'));
   shell::SetKey(sh, key::kEscape, [&escaped](Shell&, Form& f) {
     escaped = true;
     f.End();
@@ -413,7 +411,6 @@ bool PreviousValueWindow(Shell& sh, Money* valorant, Money* value) {
   if (outer_esc) sh.env.keys.Bind(key::kEscape, outer_esc);
   else sh.env.keys.Unbind(key::kEscape);
   if (outer_ins) sh.env.keys.Bind(key::kIns, outer_ins);
-  if (outer_plus) sh.env.keys.Bind(CharKey('+'), outer_plus);
   shell::F_CIERCUAD(sh);
   if (escaped) return false;
   *value = *valorant;
