@@ -244,6 +244,28 @@ TEST_F(LinkTest, IncomeOfAFamilyTypedAtTheScreens) {
   EXPECT_EQ(Slot(liqui, 13), "1000.00");           // less 200 of expenses
 }
 
+// A property linked to a rural wealth item is rural whatever was typed;
+// a wrong ownership key of the wealth line is refused.
+TEST_F(LinkTest, PropertyLinkedToARuralItemIsRural) {
+  Open("C");
+  Keys({"+", "B", "<Enter>"});
+  // Ownership (X refused), reference, municipality, polygon, plot, basis,
+  // value; ¿ CORRECTO ?
+  Keys({"X", "N", "RUSTICA0001", "<Enter>", "VILLAVIEJA", "<Enter>", "3", "<Enter>", "7",
+        "<Enter>", "V", "50000", "<Enter>", "<Enter>"});
+  Amounts(testing::kRealEstateOrder, {{21, "1"}, {5, "2"}});
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  auto b = Group(1, "B ", 33);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0].clave, "B ");
+  EXPECT_EQ(b[0].texto.substr(0, 12), "NRUSTICA0001");
+  EXPECT_EQ(b[0].texto.substr(21, 10), "VILLAVIEJA");
+  EXPECT_EQ(b[0].values[21 - 1], M(2));
+  EXPECT_EQ(b[0].valor, M(50000));
+}
+
 // "+" takes over a free wealth item: for a new element the free record
 // becomes the element (nothing appended); for an existing element the free
 // record is deleted and the element carries the item.
