@@ -284,12 +284,10 @@ bool StillAsLoaded(const Table& t, const Session& s, const ElementState& st, int
     return false;
   if (r.clave != st.loaded_clave || r.texto != st.loaded_texto || r.valor != st.loaded_valor)
     return false;
-  for (int i = 1; i <= n; ++i) {
-    const Money was = static_cast<size_t>(i) <= st.loaded_values.size()
-                          ? st.loaded_values[static_cast<size_t>(i - 1)]
-                          : Money();
-    if (r.values[static_cast<size_t>(i - 1)] != was) return false;
-  }
+  // The amounts that were loaded (a section may save more than it read).
+  const size_t known = std::min(st.loaded_values.size(), static_cast<size_t>(n));
+  for (size_t i = 0; i < known; ++i)
+    if (r.values[i] != st.loaded_values[i]) return false;
   return true;
 }
 
