@@ -6,6 +6,8 @@
 #include "calc/renta.h"
 #include "income/datosa.h"
 #include "income/datosd.h"
+#include "income/datosb.h"
+#include "income/datosc.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -50,6 +52,9 @@ struct RoutineName {
 constexpr RoutineName kRoutines[] = {
     {"DATOSA", DATOSA},
     {"DATOSD", DATOSD},
+    {"DATOSB", DATOSB},
+    {"DATOSC1", DATOSC1},
+    {"DATOSC2", DATOSC2},
 };
 
 // Flags of A_APARTADO that mark each row of the menu (rows 8 to 20): the

@@ -143,6 +143,10 @@ void ElementState::Reset() {
   MCLAVE = "  ";
   MTEXTO = std::string(store::kTextoWidth, ' ');
   MVALOR = MVALORANT = Money();
+  loaded_clave = "  ";
+  loaded_texto.clear();
+  loaded_valor = Money();
+  loaded_values.clear();
   A_NUMER.Reset(0);
   A_RETEN.Reset(0);
   A_IMPOR.Reset(0);
@@ -259,7 +263,41 @@ bool F_INICIELE(Shell& sh, ElementState& st, int base, int n) {
   st.MVALORANT = r.valorant;
   st.A_ELEMENTO.values() = r.values;
   st.A_ELEANTE.values() = r.values;
+  st.loaded_clave = r.clave;
+  st.loaded_texto = r.texto;
+  st.loaded_valor = r.valor;
+  st.loaded_values = r.values;
   return true;
+}
+
+bool StillAsLoaded(const Table& t, const Session& s, const ElementState& st, int base, int n) {
+  store::ItemRecord r;
+  if (t.Eof() || t.Deleted() || !store::ReadItem(t, base, n, &r).ok()) return false;
+  int64_t family = -1, decl = -1, number = -1;
+  std::string apartado;
+  t.GetNumber("RENTANUM", &family);
+  t.GetNumber("DECLANUM", &decl);
+  t.GetNumber("ELEMENTO", &number);
+  t.GetString("APARTADO", &apartado);
+  if (family != s.MNUMERO || decl != ElementState::Declarant(s) || number != st.MELEMENTO ||
+      apartado != st.MAPARTADO)
+    return false;
+  if (r.clave != st.loaded_clave || r.texto != st.loaded_texto || r.valor != st.loaded_valor)
+    return false;
+  // The amounts that were loaded (a section may save more than it read).
+  const size_t known = std::min(st.loaded_values.size(), static_cast<size_t>(n));
+  for (size_t i = 0; i < known; ++i)
+    if (r.values[i] != st.loaded_values[i]) return false;
+  return true;
+}
+
+void RememberLoaded(const Table& t, ElementState& st, int base, int n) {
+  store::ItemRecord r;
+  if (!store::ReadItem(t, base, n, &r).ok()) return;
+  st.loaded_clave = r.clave;
+  st.loaded_texto = r.texto;
+  st.loaded_valor = r.valor;
+  st.loaded_values = r.values;
 }
 
 void F_GRUPO(Shell& sh, ElementState& st) {
@@ -306,8 +344,9 @@ bool F_FINALELE(Shell& sh, ElementState& st, int base, int n, int first_piece) {
     return true;
   }
   if (sh.MPASA == "-") {
+    // A wealth item's text is laid out by its class: it is kept as it is.
     std::string& key_piece = st.Piece(first_piece);
-    key_piece = store::LeftAlign(key_piece, key_piece.size());
+    if (IsBlank(st.MCLAVE)) key_piece = store::LeftAlign(key_piece, key_piece.size());
     st.MTEXTO = store::JoinText(st.MAPARTADO, st.A_TEXTOELE);
   }
   if (st.MELIMINA == "+") {
@@ -361,6 +400,14 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   } else {
     if (!t->GoTo(st.MREGISELE).ok() || t->Eof() || !RECLOCK(sh, 0)) {
       SaveFailed(sh, st);
+      return true;
+    }
+    if (!StillAsLoaded(*t, s, st, base, n)) {
+      // Another workstation changed or deleted the record since it was
+      // loaded (the wealth screens share it): it is left as it is now.
+      t->Unlock();
+      st.message = u8" ¡ CAMBIADO EN OTRO PUESTO: NO GRABADO !"_cp;
+      s.MOPCION = "-";
       return true;
     }
   }
@@ -512,7 +559,7 @@ Money MaskLimit(std::string_view mask) {
   return Money::FromCents(cents + frac);
 }
 
-void AddElementField(Shell& sh, ElementState& st, const SectionOps& ops, const ElementField& f) {
+Field& AddElementField(Shell& sh, ElementState& st, const SectionOps& ops, const ElementField& f) {
   console::Binding var;
   std::string name;
   if (f.piece > 0) {
@@ -549,6 +596,7 @@ void AddElementField(Shell& sh, ElementState& st, const SectionOps& ops, const E
   }
   Field& added = F_GET(sh, f.row, f.col, name, var, f.mask, when, valid);
   added.allow_negative = amount && f.negative;
+  return added;
 }
 
 void ShowSummary(Shell& sh, ElementState& st, const SectionOps& ops, bool after_element) {

@@ -90,6 +90,13 @@ struct ElementState {
   console::Key last_key = 0;
   bool list_open = false;
   std::string message;
+  // The record as it was loaded (stored CLAVE, TEXTO, VALOR, VALOR1..n): a
+  // record another workstation changed since is not overwritten. For a
+  // wealth item the wealth screens of another workstation may change it.
+  std::string loaded_clave = "  ";
+  std::string loaded_texto;
+  Money loaded_valor;
+  std::vector<Money> loaded_values;
 
   // Piece n (from 1) of the text; grows the list when needed.
   std::string& Piece(int n);
@@ -158,6 +165,15 @@ bool F_FINALELE(Shell& sh, ElementState& st, int base, int n, int first_piece);
 // entry screen restored, the form ended). True.
 bool F_ELIMINA(Shell& sh, ElementState& st, console::Form& form, int first_piece);
 
+// Whether the current record of `t` (read again under its lock) is still
+// the element MREGISELE as it was loaded: not deleted, the same family,
+// declarant, section and number, and CLAVE, TEXTO, VALOR and VALOR1..n
+// unchanged.
+bool StillAsLoaded(const table::Table& t, const Session& s, const ElementState& st, int base, int n);
+// What the element's record now holds becomes what was loaded (after the
+// screen itself rewrote it, as the free-item assignment does).
+void RememberLoaded(const table::Table& t, ElementState& st, int base, int n);
+
 // Escape while an element is read: MPASA "+", ends the form.
 void F_ESCAREN(Shell& sh, console::Form& form);
 
@@ -222,7 +238,9 @@ struct SectionOps {
 void RunElementScreen(Shell& sh, ElementState& st, const SectionOps& ops);
 
 // Adds the field to the pending form (F_GET) with its help line and checks.
-void AddElementField(Shell& sh, ElementState& st, const SectionOps& ops, const ElementField& f);
+// The field added is returned, so that a section may wrap its checks.
+console::Field& AddElementField(Shell& sh, ElementState& st, const SectionOps& ops,
+                                const ElementField& f);
 
 // Summary step of a section routine: after an accepted edit adds
 // A_ELEMENTO[i] - A_ELEANTE[i] to A_SUM[i] (i = 1..count), then writes the

@@ -15,6 +15,7 @@
 #include "store/items.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "wealth/patri.h"
 
 namespace declarix::wealth {
 
@@ -234,6 +235,7 @@ void F_BUSCAPAT(Shell& sh, PatState& st) {
       int64_t v = 0;
       if (r.GetNumber("ELEMENTO", &v).ok()) l.elem = static_cast<int>(v);
       if (r.GetNumberScaled("VALOR", 2, &v).ok()) l.valo = Money::FromCents(v);
+      l.valo_loaded = l.valo;
       if (r.GetNumberScaled("VALORANT", 2, &v).ok()) l.valor_an = Money::FromCents(v);
       st.lines.push_back(std::move(l));
       return true;
@@ -247,12 +249,20 @@ void F_BUSCAPAT(Shell& sh, PatState& st) {
 
 // The record (re-read under its lock) is still the live item of this
 // family, declarant and class.
-bool StillOurs(const Table& t, int family, int decl, std::string_view clave) {
-  int64_t f = -1, d = -1;
-  std::string c;
-  return !t.Deleted() && t.GetNumber("RENTANUM", &f).ok() && f == family &&
-         t.GetNumber("DECLANUM", &d).ok() && d == decl && t.GetString("CLAVE", &c).ok() &&
-         c == clave;
+bool StillOurs(const Table& t, int family, int decl, std::string_view clave, const WealthLine& l) {
+  int64_t f = -1, d = -1, v = 0;
+  std::string c, texto, apar;
+  if (t.Deleted() || !t.GetNumber("RENTANUM", &f).ok() || f != family ||
+      !t.GetNumber("DECLANUM", &d).ok() || d != decl || !t.GetString("CLAVE", &c).ok() ||
+      c != clave)
+    return false;
+  // Nor changed since (the income screens share a linked item: its text,
+  // value or section may have changed there).
+  t.GetString("TEXTO", &texto);
+  t.GetString("APARTADO", &apar);
+  t.GetNumberScaled("VALOR", 2, &v);
+  return Pad(texto, store::kTextoWidth) == l.texto && Pad(apar, 2) == l.apar &&
+         Money::FromCents(v) == l.valo_loaded;
 }
 
 // F_TRASPASA
@@ -288,7 +298,7 @@ void F_TRASPASA(Shell& sh, PatState& st) {
     }
     if (!t->GoTo(l.regi).ok() || t->Eof()) continue;
     if (!shell::RECLOCK(sh, 0)) continue;
-    if (!StillOurs(*t, s.MNUMERO, decl, st.MCLAVE)) {
+    if (!StillOurs(*t, s.MNUMERO, decl, st.MCLAVE, l)) {
       // Deleted or moved by another workstation since it was loaded: the
       // record is left as it is now.
       failed = true;
@@ -329,31 +339,7 @@ void ShowLink(Shell& sh, const WealthLine& l) {
 // F_CALVALPA: the previous year's value in a window; true (with *value set)
 // unless the window was left with Escape.
 bool F_CALVALPA(Shell& sh, WealthLine& l, Money* value) {
-  shell::F_ABRECUAD(sh, 5, 63, 10, 79, "VALOR ANTERIOR");
-  bool escaped = false;
-  auto outer_esc = sh.env.keys.Find(key::kEscape);
-  auto outer_ins = sh.env.keys.Find(key::kIns);
-  sh.env.keys.Unbind(key::kIns);
-  shell::SetKey(sh, key::kEscape, [&escaped](Shell&, Form& f) {
-    escaped = true;
-    f.End();
-  });
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 9;
-  f.col = 65;
-  f.var = &l.valor_an;
-  f.picture = kValueMask;
-  f.name = "A_VALOR_AN";
-  form.Add(std::move(f));
-  if (form.Read().end == ReadEnd::kInputEnded) escaped = true;
-  if (outer_esc) sh.env.keys.Bind(key::kEscape, outer_esc);
-  else sh.env.keys.Unbind(key::kEscape);
-  if (outer_ins) sh.env.keys.Bind(key::kIns, outer_ins);
-  shell::F_CIERCUAD(sh);
-  if (escaped) return false;
-  *value = l.valor_an;
-  return true;
+  return PreviousValueWindow(sh, &l.valor_an, value);
 }
 
 void ReleaseNavigation(Shell& sh) {
@@ -479,7 +465,9 @@ bool ReadLine(Shell& sh, PatState& st) {
     const uint32_t regi = edited.regi;
     const int elem = edited.elem;
     const std::string apar = edited.apar, texto = edited.texto;
+    const Money loaded = edited.valo_loaded;
     edited = st.empty;
+    edited.valo_loaded = loaded;
     edited.regi = regi;
     edited.elem = elem;
     edited.apar = apar;

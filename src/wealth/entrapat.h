@@ -77,6 +77,7 @@ struct WealthLine {
   int elem = 0;
   std::string apar = "  ";
   Money valor_an;
+  Money valo_loaded;  // VALOR as loaded (a record changed since is not overwritten)
   std::string texto = std::string(70, ' ');  // TEXTO as loaded (carried positions)
 };
 

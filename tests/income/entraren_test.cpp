@@ -104,7 +104,7 @@ TEST_F(EntrarenTest, ASectionNotYetBuiltSaysSoAndWritesNothing) {
   AddCouple({{"ELEDECLAR", " "}});
   ChooseFamily();
   const std::string items = FileBytes("RENTA18.DBF"), lista = FileBytes("LISTA18.DBF");
-  Keys({"B1", "<F10>", "-"});
+  Keys({"M4", "<F10>", "-"});
   Run();
   EXPECT_NE(Shot(23).find("[- ] Salir ¡ AUN NO DISPONIBLE !"), std::string::npos) << Shot(23);
   EXPECT_EQ(FileBytes("RENTA18.DBF"), items);

@@ -320,6 +320,38 @@ TEST_F(EntrapatTest, ALineChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
       << Shot(23);
 }
 
+// A linked line whose text or value the income screens of another
+// workstation changed since it was loaded is not overwritten either.
+TEST_F(EntrapatTest, ALinkedLineRevisedAtTheIncomeScreensMeanwhileIsNotOverwritten) {
+  AddCouple();
+  ChooseFamily();
+  AddWealth(1, "D ", Texto({{1, "BANCO UNO"}}), 100000, "C1");
+  AddWealth(1, "D ", Texto({{1, "BANCO DOS"}}), 200000);
+  shell::SetKey(w().sh(), console::FunctionKey(9), [this](shell::Shell&, console::Form&) {
+    table::Table* t = areas().At(store::kAreaRenta);
+    const uint32_t at = t->RecNo();
+    ASSERT_TRUE(t->GoTo(1).ok());
+    ASSERT_TRUE(t->LockRecord().ok());
+    t->PutString("TEXTO", Texto({{1, "BANCO UNO NUEVA CUENTA"}}));
+    t->PutNumberScaled("VALOR", 2, 110000);
+    ASSERT_TRUE(t->Commit().ok());
+    t->Unlock();
+    t->GoTo(at);
+  });
+  Keys({"E ", "1"});
+  w().con().Press(console::FunctionKey(9));
+  // Both lines blanked: the second (free) is deleted, the first kept as the
+  // other workstation left it, still linked.
+  Keys({"+", std::string(38, ' '), std::string(38, ' '), "<Enter>", "-", " ", "<F10>", "-", "-"});
+  Run();
+  auto items = Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].clave, "D ");
+  EXPECT_EQ(items[0].texto, Texto({{1, "BANCO UNO NUEVA CUENTA"}}));
+  EXPECT_EQ(items[0].valor, 110000);
+  EXPECT_NE(Shot(23).find("¡ LINEAS NO GUARDADAS !"), std::string::npos) << Shot(23);
+}
+
 TEST_F(EntrapatTest, EscapeAbandonsEveryChangeOfTheClass) {
   AddCouple();
   ChooseFamily();
