@@ -5,6 +5,9 @@
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "income/datosa.h"
+#include "income/datosd6.h"
+#include "income/datose.h"
+#include "income/datosh.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -48,6 +51,9 @@ struct RoutineName {
 };
 constexpr RoutineName kRoutines[] = {
     {"DATOSA", DATOSA},
+    {"DATOSD6", DATOSD6},
+    {"DATOSE", DATOSE},
+    {"DATOSH", DATOSH},
 };
 
 // Flags of A_APARTADO that mark each row of the menu (rows 8 to 20): the
