@@ -130,7 +130,9 @@ bool RecomputeTransfer(Amounts& v, char kind, Date acquisition, Date transfer, i
     for (int i = 7; i <= 16; ++i) v[i] = Money();
   };
   if (v[4] > Money()) {
-    if (left != 5) v[5] = v[4];
+    // The loss to integrate starts as the loss whenever the loss changes;
+    // a value typed over it stands while the later fields are left.
+    if ((left >= 1 && left <= 3) || date) v[5] = v[4];
     clear_gain();
   } else if (v[6] > Money()) {
     v[10] = std::max(v[6] - v[7] - v[8] - v[9] - v[16], Money());
