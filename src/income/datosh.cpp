@@ -279,11 +279,11 @@ const shell::SectionOps kOpsF5 = [] {
 // The amount fields of a transfer in screen order (the dates and V19 come
 // between V29 and V28).
 constexpr ElementField kAmountsF3[] = {
-    Amt(2, 7, 36, 29, u8"Retenciones e impuestos a cuenta soportados"),
+    Amt(2, 7, 36, 29, u8". Retenciones e impuestos a cuenta soportados"),
     Amt(2, 9, 36, 28, u8". Valor I. Patrimonio/05 Ac.Cotizadas y Fondos Inversión"),
-    Amt(2, 9, 67, 1, u8"Valor de transmisión"),
+    Amt(2, 9, 67, 1, u8". Valor de transmisión"),
     Amt(2, 10, 36, 2, u8". Valor transmisión reducible DT 9 Máximo total 400,000"),
-    Amt(2, 10, 67, 3, u8"Valor de adquisición"),
+    Amt(2, 10, 67, 3, u8". Valor de adquisición"),
     Amt(2, 12, 67, 5),
     Amt(2, 14, 36, 7),
     Amt(2, 14, 67, 16),
