@@ -4,6 +4,9 @@
 #include <tuple>
 
 #include "platform/console/picture.h"
+#include "platform/os/cp850.h"
+#include "platform/table/workareas.h"
+#include "store/schema.h"
 #include "shell/kit.h"
 
 namespace declarix::income {
@@ -77,7 +80,7 @@ constexpr ElementField kFieldsE2[] = {
     Name(),
     {.group = 1, .row = 5, .col = 61, .piece = 2, .mask = "@!", .help = u8"N.I.F."},
     {.group = 2, .row = 7, .col = 60, .amount = 10, .mask = "9",
-     .help = u8" [1] Aprobación cuentas /[2] Cierre ejercicio"},
+     .help = u8" [1] Aprobación cuentas /[2] Cierre ejercicio"},  // help of kind 1
     Amt(2, 8, 1),
     Amt(3, 10, 2, kNoteHelp),
     Amt(3, 11, 3, kNoteHelp),
@@ -165,11 +168,62 @@ const shell::SectionOps kOpsE5 = [] {
 
 }  // namespace
 
+namespace {
+
+// The element of E2: as the engine reads a table-described section, but the
+// kind of imputation is a one-key answer (help of kind 1, no calculator).
+void AccountsElement(Shell& sh, ElementState& st) {
+  const shell::SectionOps& ops = kOpsE2;
+  st.MELIMINA = "-";
+  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kAmounts)) {
+    sh.con.Restore(sh.MPANTAENTR);
+    shell::ShowSummary(sh, st, ops, false);
+    return;
+  }
+  st.A_ELEMENTO.values().resize(kAmounts);
+  st.A_ELEANTE.values().resize(kAmounts);
+  ops.on_load(sh, st);
+  constexpr int kLast = 4;
+  for (;;) {
+    st.A_TEXTOELE = store::SplitText(st.MTEXTO, ops.text);
+    shell::Say(sh, 5, ops.number_col, console::Transform(int64_t{st.MELEMENTO}, "999"));
+    for (int g = 1; g <= kLast; ++g) {
+      for (const auto& f : kFieldsE2) {
+        if (f.group != g) continue;
+        shell::AddElementField(sh, st, ops, f);
+        if (f.amount == 10) {
+          const std::string help = Cp850(f.help + 1);  // without the blank after the calculator's
+          sh.gets.field(sh.gets.size() - 1).when = [&sh, help](console::Form&) {
+            return shell::F_WHEN(sh, 1, help);
+          };
+        }
+      }
+      if (g < kLast) shell::F_GRUPO(sh, st);
+    }
+    if (sh.MPASA == "+" || st.MELIMINA != "-") ops.show_computed(sh, st);
+    if (shell::F_FINALELE(sh, st, store::kRentaValorBase, kAmounts, ops.first_piece)) break;
+    sh.MPASA = "-";
+  }
+  sh.con.Restore(sh.MPANTAENTR);
+  shell::ShowSummary(sh, st, ops, true);
+}
+
+}  // namespace
+
 void DATOSE(Shell& sh, ElementState& st) {
   // The link of an element to a wealth item is offered by the wealth link
   // step once it exists; an element linked elsewhere keeps its text.
-  const shell::SectionOps& ops = st.MAPARTADO == "E2"   ? kOpsE2
-                                 : st.MAPARTADO == "E3" ? kOpsE3
+  if (st.MAPARTADO == "E2") {
+    sh.s.areas->Select(store::kAreaRenta);
+    if (sh.MPASA == " ") {
+      shell::F_SUMAS(sh, st, kAmounts);
+      shell::ShowSummary(sh, st, kOpsE2, false);
+    } else {
+      AccountsElement(sh, st);
+    }
+    return;
+  }
+  const shell::SectionOps& ops = st.MAPARTADO == "E3"   ? kOpsE3
                                  : st.MAPARTADO == "E4" ? kOpsE4
                                                         : kOpsE5;
   shell::RunElementScreen(sh, st, ops);

@@ -86,6 +86,7 @@ TEST_F(ImputationsTest, GroupingOfEconomicInterest) {
   Open("F1");
   Keys({"+"});
   Type({"AIE SOLAR", "A12345678"});
+  Keys({"<F10>"});                             // in V10: a one-key answer
   Type({"!0", "!3", "!2", "5000"});            // V10: 0 and 3 refused; V1
   Type({"10", "20", "30", "40"});              // V2..V5
   Type({"750"});                               // V7
@@ -107,6 +108,7 @@ TEST_F(ImputationsTest, GroupingOfEconomicInterest) {
   EXPECT_EQ(V(r, 9), M(750));
   EXPECT_EQ(V(r, 11), M(4));
   EXPECT_EQ(At(15, 67, 11), "     750.00");
+  EXPECT_EQ(At(23, 4, 45, 0), "[1] Aprobación cuentas /[2] Cierre ejercicio ");
 }
 
 TEST_F(ImputationsTest, ImageRightsKeepBothNames) {
