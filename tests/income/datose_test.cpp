@@ -125,6 +125,88 @@ TEST_F(ImputationsTest, ImageRightsKeepBothNames) {
   EXPECT_EQ(At(10, 67, 11), "   9,000.00");
 }
 
+// Field by field: what each field of D6 refuses and takes. A negative
+// amount comes from the calculator (5 - 10); only the computed figures
+// that may be typed over take one.
+TEST_F(ImputationsTest, AttributedIncomeGoodAndBadValues) {
+  const std::vector<std::string> minus5 = {"+", "5", "-", "10", "<Enter>", "<Enter>"};
+  struct Step {
+    const char* field;
+    std::vector<std::string> keys;  // typed as they are: bad values first, then the good
+  } steps[] = {
+      {"name", {"ENTIDAD EXTRANJERA", "<Enter>"}},
+      {"NIF (blank: foreign)", {"<Enter>"}},
+      {"V1", {"12.5", "<Enter>"}},
+      {"V27 refuses -5", {}},
+      {"V28", {"<Enter>"}},
+      {"V2..V4", {"100", "<Enter>", "<Enter>", "<Enter>"}},
+      {"V5 takes -5", {}},
+      {"V6 V7 V8", {"<Enter>", "<Enter>", "<Enter>"}},
+      {"V9 and its window", {"<Enter>", "<Enter>", "<Enter>"}},
+      {"V11 takes -5", {}},
+      {"cash flag", {"x", "1", "+"}},
+      {"V12, V13 and its window", {"<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>"}},
+      {"V15..V24, V23", {"<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>",
+                         "<Enter>", "<Enter>", "<Enter>", "<Enter>"}},
+      {"V25 takes -5, V29 follows", {}},
+      {"V29", {"<Enter>"}},
+      {"V30 refuses -5", {}},
+  };
+  Open("E6");
+  Keys({"+"});
+  for (const auto& step : steps) {
+    std::vector<std::string> keys = step.keys;
+    const std::string f = step.field;
+    if (f.find("-5") != std::string::npos) {
+      keys = minus5;
+      if (f.find("refuses") != std::string::npos) {
+        keys.push_back("7");
+        keys.push_back("<Enter>");
+      }
+    }
+    for (const auto& k : keys) Keys({k});
+  }
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  auto items = Group(1, "D6", 35);
+  ASSERT_EQ(items.size(), 1u);
+  const auto& r = items[0];
+  EXPECT_EQ(r.texto.substr(27, 10), std::string(9, ' ') + "+");
+  EXPECT_EQ(V(r, 1), C(1250));
+  EXPECT_EQ(V(r, 27), M(7));
+  EXPECT_EQ(V(r, 2), M(100));
+  EXPECT_EQ(V(r, 5), M(-5));    // typed over the computed 100.00
+  EXPECT_EQ(V(r, 11), M(-5));
+  EXPECT_EQ(V(r, 25), M(-5));
+  EXPECT_EQ(V(r, 29), M(-5));
+  EXPECT_EQ(V(r, 30), M(7));
+}
+
+// F4 and F5 take amounts only, never below 0; F5 computes nothing.
+TEST_F(ImputationsTest, BalancesAndOtherGainsRefuseNegativeAmounts) {
+  Open("G3");
+  Keys({"+", "SALDOS", "<Enter>", "+", "5", "-", "10", "<Enter>", "<Enter>", "250", "<Enter>"});
+  for (int i = 0; i < 20; ++i) Keys({"<Enter>"});
+  Keys({"<Enter>", "-", "-"});
+  Open("G4");
+  Keys({"+", "OTRAS", "<Enter>"});
+  for (const char* v : {"1", "13", "2", "14", "3", "15", "4", "16", "5", "17", "7", "8", "9", "10",
+                        "11", "12"})
+    Keys({v, "<Enter>"});
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  auto f4 = Group(1, "F4", 30);
+  ASSERT_EQ(f4.size(), 1u);
+  EXPECT_EQ(V(f4[0], 2), M(250));
+  auto f5 = Group(1, "F5", 30);
+  ASSERT_EQ(f5.size(), 1u);
+  for (int i : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) EXPECT_EQ(V(f5[0], i), M(i)) << i;
+  EXPECT_EQ(V(f5[0], 6), Money());
+  EXPECT_EQ(At(20, 67, 11), "      12.00");  // the summary
+}
+
 // ---- D6 ----------------------------------------------------------------------
 
 TEST(AttributedFigures, NetIncomesAndReducedGain) {
