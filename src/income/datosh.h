@@ -43,8 +43,8 @@ void DATOSH(shell::Shell& sh, shell::ElementState& st);
 
 // ---- The figures of a transfer (F3), without the screen ---------------------------
 
-// Last day before the reduction for assets held since before 1995 stops
-// growing, and the date after which the gain generated later is left out.
+// The years held count for the reduction up to 31-12-1994; the gain
+// generated after 19-01-2006 is not reduced.
 inline const Date kReductionCutOff = Date::FromYmd(1994, 12, 31);
 inline const Date kGainCutOff = Date::FromYmd(2006, 1, 19);
 
@@ -61,9 +61,8 @@ void F_INCRE2(shell::Amounts& v);
 // F_REDUCIR: the part of `gain` generated before the cut-off; also sets V20.
 // Held since 1995 or later: 0. Transferred after 19-01-2006: kinds "0", "6"
 // and "8" take V28 - V3 (not below 0) when V28 < V1, other kinds the gain in
-// proportion of the days up to 19-01-2006; then, when 0 < V2 < V1, only the
-// share V2 / V1. Never above `gain`... unless the 2005 value says so; the
-// caller caps it at V10.
+// proportion of the days held up to 19-01-2006; then, when 0 < V2 < V1,
+// only the share V2 / V1. The caller caps the result at V10.
 Money F_REDUCIR(shell::Amounts& v, char kind, Date acquisition, Date transfer, Money gain);
 // F_REDUCI2: the reduction of `amount` for V20 years before 1995: kinds "5"
 // and "7" 14.28 % a year up to 6 years, "0" "6" "8" 25 % up to 3, "3" "4"
@@ -78,12 +77,13 @@ enum TransferField : int {
   kLeftTransferDate = 102,
   kLeftKind = 103,
   kLeftMark = 104,
-  kLeftView = 105,  // the element only shown: steps 1 and 2 only
 };
-// F_INCRE for F3 without the screen: V4/V6, V19 and the dates, and (unless
-// only shown) the loss to integrate or the reducible gain, its part before
-// the cut-off (V11), the reduction (V12), V14 and V15, then V21 and V22.
-// False when the value just left must be refused (V11 or V12 above V10).
+// F_INCRE for F3 without the screen: V4/V6 (values and dates left), V19
+// and V17/V18 (dates left), then the loss to integrate V5 (starts as the
+// loss when the loss changes) or the reducible gain V10, its part before
+// the cut-off V11 and the reduction V12 (recomputed unless typed over just
+// now), V14 and V15; then V21 and V22. False when the value just left must
+// be refused (V11 or V12 above V10).
 bool RecomputeTransfer(shell::Amounts& v, char kind, Date acquisition, Date transfer, int left);
 // F_INCRE for F2: V15, V24 and V23.
 void RecomputeGainsF2(shell::Amounts& v);
