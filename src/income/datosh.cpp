@@ -124,8 +124,9 @@ bool RecomputeTransfer(Amounts& v, char kind, Date acquisition, Date transfer, i
     v[18] = DaysAmount(transfer);
   }
   // A part before the cut-off or a reduction typed above the reducible
-  // gain is refused.
+  // gain is refused, and so are less than one year held.
   if ((left == 11 || left == 12) && v[left] > v[10]) return false;
+  if (left == 19 && v[19] < Money::Units(1)) return false;
   auto clear_gain = [&v] {
     for (int i = 7; i <= 16; ++i) v[i] = Money();
   };

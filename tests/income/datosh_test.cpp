@@ -281,7 +281,7 @@ TEST_F(GainsScreenTest, BadValuesAreRefusedFieldByField) {
       {"V29", {""}},
       {"acquisition date", {"!010692"}},
       {"transfer date", {"!010318"}},
-      {"V19", {""}},
+      {"V19 at least 1", {"0", "27"}},
       {"V28", {"8000"}},
       {"V1", {"10000"}},
       {"V2", {""}},
@@ -307,6 +307,18 @@ TEST_F(GainsScreenTest, BadValuesAreRefusedFieldByField) {
   EXPECT_EQ(V(11), M(3000));
   EXPECT_EQ(V(12), M(2000));
   EXPECT_EQ(V(15), M(4000));
+  EXPECT_EQ(V(19), M(27));
+
+  // Revised with the description blanked: shown cleared, then deleted.
+  Open("G2");
+  Keys({"1", "<Enter>", "+"});
+  for (int i = 0; i < 20; ++i) Keys({"<Del>"});
+  Keys({"<Enter>", "<F10>", "<Enter>"});
+  LeaveAll();
+  Run();
+  EXPECT_TRUE(Items("F3").empty());
+  EXPECT_EQ(At(9, 67, 11, 1), "       0.00");  // V1 shown cleared before the confirmation
+  EXPECT_EQ(At(5, 11, 8), " NINGUNO");
 }
 
 // A sale at a loss: the loss to integrate is offered starting at the loss;
