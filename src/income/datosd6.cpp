@@ -154,10 +154,13 @@ void F_REDUATRI(Shell& sh, ElementState& st, int kind) {
     };
     form.Add(std::move(f));
   }
-  // Escape leaves the window keeping what was typed.
+  // Escape leaves the window keeping what was typed (also after the
+  // calculator, whose Escape would otherwise abandon the whole element).
+  const std::string mode = sh.MPASA;
   shell::SetKey(sh, key::kEscape, [](Shell&, Form& f) { f.End(); });
   form.Read();
   shell::SetKey(sh, key::kEscape, shell::F_ESCAREN);
+  sh.MPASA = mode;
   shell::SetKey(sh, CharKey('+'), nullptr);
   shell::F_CIERCUAD(sh);
   F_ATRIB(sh, st, kind == 1 ? 9 : 13);

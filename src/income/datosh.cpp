@@ -368,12 +368,16 @@ bool F_INCRE(Shell& sh, ElementState& st, TransferDates& d, int left) {
 
 // A window's own form: Escape leaves it keeping what was typed, and the
 // element's Escape is bound again afterwards.
+// The element stays in edit mode even when the calculator's Escape ended
+// the window.
 console::ReadResult ReadWindow(Shell& sh, console::Form& form) {
+  const std::string mode = sh.MPASA;
   shell::SetKey(sh, key::kEscape, [](Shell&, Form& f) { f.End(); });
   shell::SetKey(sh, key::kIns, nullptr);
   shell::SetKey(sh, CharKey('-'), nullptr);
   console::ReadResult r = form.Read();
   shell::SetKey(sh, key::kEscape, shell::F_ESCAREN);
+  sh.MPASA = mode;
   return r;
 }
 

@@ -241,6 +241,23 @@ TEST(AttributedFigures, NetIncomesAndReducedGain) {
   EXPECT_EQ(v[29], M(4000));
 }
 
+// Escape in the reductions window leaves the window with what was typed,
+// also right after the calculator: the element is still saved.
+TEST_F(ImputationsTest, EscapeAfterTheCalculatorLeavesOnlyTheWindow) {
+  Open("E6");
+  Keys({"+"});
+  Type({"COMUNIDAD", "", "", "", "", "", "", "", "", "", "", "5000", "1000"});  // .. V8, V9
+  Keys({"+", "150", "+", "50", "<Enter>", "<Esc>"});  // V10 = 200 by the calculator; Escape
+  for (int i = 0; i < 22; ++i) Keys({"<Enter>"});       // V11 .. V30 (and the activity window)
+  Keys({"<Enter>"});                                  // ¿ CORRECTO ?
+  LeaveAll();
+  Run();
+  auto items = Group(1, "D6", 35);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(V(items[0], 10), M(200));
+  EXPECT_EQ(V(items[0], 11), M(3800));
+}
+
 // The cases typed: V5 850.00; the real-estate reductions window
 // with 200.00 and 100.00 gives V11 3,700.00 and 300.00 beside it; the
 // reduced gain 5,000.00 goes on into V29.
