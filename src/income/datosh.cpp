@@ -367,9 +367,8 @@ bool F_INCRE(Shell& sh, ElementState& st, TransferDates& d, int left) {
 }
 
 // A window's own form: Escape leaves it keeping what was typed, and the
-// element's Escape is bound again afterwards.
-// The element stays in edit mode even when the calculator's Escape ended
-// the window.
+// element's Escape is bound again afterwards. The element stays in edit
+// mode even when the calculator's Escape ended the window.
 console::ReadResult ReadWindow(Shell& sh, console::Form& form) {
   const std::string mode = sh.MPASA;
   shell::SetKey(sh, key::kEscape, [](Shell&, Form& f) { f.End(); });
