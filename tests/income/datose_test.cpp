@@ -258,7 +258,7 @@ TEST_F(ImputationsTest, EscapeAfterTheCalculatorLeavesOnlyTheWindow) {
   EXPECT_EQ(V(items[0], 11), M(3800));
 }
 
-// The cases typed: V5 850.00; the real-estate reductions window
+// The hand-worked cases typed: V5 850.00; the real-estate reductions window
 // with 200.00 and 100.00 gives V11 3,700.00 and 300.00 beside it; the
 // reduced gain 5,000.00 goes on into V29.
 TEST_F(ImputationsTest, AttributedIncomeWithTheReductionsWindow) {
