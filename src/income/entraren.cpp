@@ -8,6 +8,9 @@
 #include "income/datosd.h"
 #include "income/datosb.h"
 #include "income/datosc.h"
+#include "income/datosd6.h"
+#include "income/datose.h"
+#include "income/datosh.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -55,6 +58,9 @@ constexpr RoutineName kRoutines[] = {
     {"DATOSB", DATOSB},
     {"DATOSC1", DATOSC1},
     {"DATOSC2", DATOSC2},
+    {"DATOSD6", DATOSD6},
+    {"DATOSE", DATOSE},
+    {"DATOSH", DATOSH},
 };
 
 // Flags of A_APARTADO that mark each row of the menu (rows 8 to 20): the
