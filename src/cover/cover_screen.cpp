@@ -170,7 +170,7 @@ void F_ADICIO(Shell& sh, CoverSheet& cs, int p, const std::string& name,
   if (with_flags) {
     const int row = p <= 2 ? 14 : 16;
     label(row, u8"Código País de residencia. ."_cp);
-    shell::F_GET(sh, row, 67, "A_PAIS", &x.country, "!!!", help("Blanco o Código s/Manual IRPF"));
+    shell::F_GET(sh, row, 67, "A_PAIS", &x.country, "!!!", help(u8"Blanco o Código s/Manual IRPF"_cp));
     label(row + 1, "No residente deducc.familia.");
     shell::F_GET(sh, row + 1, 67, "A_BOR", &x.bor, "#", help("[+] Si"), keys(&x.bor, " +"));
     label(row + 2, "Cambio de domicilio  . . . .");

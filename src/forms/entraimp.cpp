@@ -7,6 +7,7 @@
 #include "platform/os/cp850.h"
 #include "shell/kit.h"
 #include "shell/locks.h"
+#include "shell/range.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -44,44 +45,6 @@ std::string Three(int n) {
   return buf;
 }
 
-// The name of the first family at or after `n` (forward) or at or before it.
-std::string FamilyName(Shell& sh, int n, bool forward) {
-  table::WorkAreas& areas = *sh.s.areas;
-  areas.Select(store::kAreaLista);
-  table::Table* t = areas.Current();
-  if (!t) return "";
-  int found = -1;
-  std::string name;
-  for (Status st = t->GoTop(); st.ok() && !t->Eof(); st = t->Skip(1)) {
-    int64_t num = 0, decl = 0;
-    if (!t->GetNumber("RENTANUM", &num).ok() || !t->GetNumber("DECLANUM", &decl).ok()) break;
-    if (decl != 0 || num < 1 || num > 998) continue;
-    if (forward ? num >= n : num <= n) {
-      if (forward && found >= 0) break;
-      found = static_cast<int>(num);
-      t->GetString("DECLANOM", &name);
-      if (forward) break;
-    } else if (!forward) {
-      break;
-    }
-  }
-  return found < 0 ? "" : name;
-}
-
-// Reads one number at (row, col) with mask "999"; `valid` may refuse it.
-bool AskNumber(Shell& sh, int row, int col, int* value, std::function<bool()> valid) {
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = row;
-  f.col = col;
-  f.var = value;
-  f.picture = "999";
-  f.name = "MRENTA";
-  f.valid = [valid](Form&) { return valid(); };
-  form.Add(std::move(f));
-  return form.Read().end != ReadEnd::kInputEnded;
-}
-
 void Message(Shell& sh, const std::string& text) {
   shell::Blank(sh, 23, 1, 23, 78);
   shell::Say(sh, 23, 4, text);
@@ -103,29 +66,12 @@ void Option6(Shell& sh) {
   int from = 0, to = 999;
   for (;;) {
     // Limits.
-    for (;;) {
-      Message(sh, u8"Límites de la impresión"_cp);
-      shell::Say(sh, 10, 10, u8"Desde la Renta Número   : "_cp);
-      if (!AskNumber(sh, 10, kAskColumn, &from, [&]() {
-            shell::Blank(sh, 10, 41, 10, 78);
-            std::string name = from == 0 ? "DESDE EL NUMERO INICIAL" : FamilyName(sh, from, true);
-            shell::Say(sh, 10, 41, name.empty() ? "LIMITE INFERIOR" : name);
-            return true;
-          }))
-        return;
-      shell::Say(sh, 11, 10, "Hasta \"    \"     \"      : ");
-      if (!AskNumber(sh, 11, kAskColumn, &to, [&]() {
-            shell::Blank(sh, 11, 41, 11, 78);
-            std::string name = to == 999 ? "HASTA EL NUMERO FINAL" : FamilyName(sh, to, false);
-            shell::Say(sh, 11, 41, name.empty() ? "LIMITE SUPERIOR" : name);
-            return true;
-          }))
-        return;
-      shell::Blank(sh, 12, 10, 12, 78);
-      if (from <= to) break;
-      shell::Beep(sh);
-      shell::Say(sh, 12, 10, u8"¡ LIMITES NO VALIDOS !"_cp);
-    }
+    Message(sh, u8"Límites de la impresión"_cp);
+    if (!shell::AskFamilyRange(
+            sh, {10, 10, u8"Desde la Renta Número   : "_cp, "DESDE EL NUMERO INICIAL", "LIMITE INFERIOR", 41},
+            {11, 10, "Hasta \"    \"     \"      : ", "HASTA EL NUMERO FINAL", "LIMITE SUPERIOR", 41}, 12,
+            &from, &to))
+      return;
     // Count and select.
     Message(sh, u8"Contando Cantidad entre límites . . ."_cp);
     sh.con.Refresh();
@@ -142,7 +88,7 @@ void Option6(Shell& sh) {
     Message(sh, u8"Cantidad para imprimir entre límites : "_cp + Three(count));
     int quantity = count;
     shell::Say(sh, 14, 10, "Cantidad a Imprimir     : ");
-    if (!AskNumber(sh, 14, kAskColumn, &quantity, [&]() {
+    if (!shell::AskFamilyNumber(sh, 14, kAskColumn, &quantity, [&]() {
           if (quantity >= 0 && quantity <= count) return true;
           shell::Beep(sh);
           return false;

@@ -1,3 +1,5 @@
+// The texts of this file go to the terminal as UTF-8 (usage and command
+// messages), not to the program's screens.
 #include "office/commands.h"
 
 #include <cstdio>

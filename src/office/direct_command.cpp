@@ -55,9 +55,16 @@ std::string Get(const table::Table& t, const char* field) {
   return v;
 }
 
-void Say(FILE* err, std::u8string_view message) {
-  std::fprintf(err, "declarix:%s\n",
-               std::string(reinterpret_cast<const char*>(message.data()), message.size()).c_str());
+// One line on standard error: "declarix: " and the message without its
+// surrounding blanks; with a family, "declarix: familia N: " first.
+void Say(FILE* err, std::u8string_view message, int family = 0) {
+  std::string text(reinterpret_cast<const char*>(message.data()), message.size());
+  const size_t first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (family > 0)
+    std::fprintf(err, "declarix: familia %d: %s\n", family, text.c_str());
+  else
+    std::fprintf(err, "declarix: %s\n", text.c_str());
 }
 
 // Settings, root and the permanent tables, as a workstation starts.
@@ -116,26 +123,22 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
   }
   table::Table* t = areas.Current();
   if (!store::SeekFamily(areas, family)) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ NO EXISTE !");
+    Say(err, u8" ¡ NO EXISTE !", family);
     return kExitRefused;
   }
   if (shell::ArchiveNumber(Get(*t, "RENIMPRES")) >= 1) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ DECLARACION GUARDADA !");
+    Say(err, u8" ¡ DECLARACION GUARDADA !", family);
     return kExitRefused;
   }
   if (!IncomeFinished(Get(*t, "ELEDECLAR").c_str()[0])) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ RENTA SIN ACABAR !");
+    Say(err, u8" ¡ RENTA SIN ACABAR !", family);
     return kExitError;
   }
   // The reservation, as a workstation takes it.
   const uint32_t head = t->RecNo();
   if (!t->LockRecord().ok() || Get(*t, "CARACTER") != "  ") {
     t->Unlock();
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ DECLARACION RESERVADA !");
+    Say(err, u8" ¡ DECLARACION RESERVADA !", family);
     return kExitRefused;
   }
   st = t->PutString("CARACTER", "R ");

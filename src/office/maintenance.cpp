@@ -6,6 +6,7 @@
 
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
+#include "platform/os/printer.h"
 #include "platform/table/reclock.h"
 #include "shell/kit.h"
 #include "shell/locks.h"
@@ -215,13 +216,14 @@ namespace {
 // The configuration form: labels at column 11, fields at column 32.
 struct ConfigValues {
   Date fecha;
-  std::string impwin, dirwin, impre, sound, confir, factur, refer, solo1, copia, lengu;
+  std::string puerto, impwin, dirwin, impre, sound, confir, factur, refer, solo1, copia, lengu;
   int mlong = 66, cursor = 1;
 };
 
 void ConfigLabels(Shell& sh) {
   Lines(sh, 11,
-        {{6, u8"Fecha de Trabajo   : "},
+        {{5, u8"Impresora (LPT1)   : "},
+         {6, u8"Fecha de Trabajo   : "},
          {7, u8"Impresión de Listados"},
          {8, u8"en programa Windows:    ([+] Sí /[-] Impresión en LPT1)"},
          {9, u8"Ruta\\programa Wind.:"},
@@ -253,6 +255,25 @@ bool ConfigForm(Shell& sh, ConfigValues& v, bool read) {
     f.valid = [&sh, var, allowed](console::Form&) { return shell::F_MENU(sh, *var, allowed); };
     form.Add(std::move(f));
   };
+  // The printer: a device path or one program word (its name is never a
+  // command line).
+  auto one_word = [&sh](const std::string& value) {
+    std::string program;
+    if (os::CheckProgramName(value, &program).ok()) return true;
+    Beep(sh);
+    return false;
+  };
+  {
+    console::Field f;
+    f.row = 5;
+    f.col = 32;
+    f.var = &v.puerto;
+    f.picture = "@";
+    f.name = "MMEMPUERTO";
+    f.width = static_cast<int>(v.puerto.size());
+    f.valid = [&v, one_word](console::Form&) { return one_word(v.puerto); };
+    form.Add(std::move(f));
+  }
   {
     console::Field f;
     f.row = 6;
@@ -267,7 +288,7 @@ bool ConfigForm(Shell& sh, ConfigValues& v, bool read) {
     f.row = 9;
     f.col = 32;
     f.var = &v.dirwin;
-    f.picture = "@!";
+    f.picture = "@";  // file names keep their case
     f.name = "MMEMDIRWIN";
     f.width = static_cast<int>(v.dirwin.size());
     form.Add(std::move(f));
@@ -311,6 +332,8 @@ void Configuration(Shell& sh) {
   Settings& m = s.mem;
   ConfigValues v;
   v.fecha = s.MFECHA;
+  v.puerto = m.MMEMPUERTO;
+  v.puerto.resize(39, ' ');
   v.impwin = m.MMEMIMPWIN;
   v.dirwin = m.MMEMDIRWIN;
   v.dirwin.resize(39, ' ');
@@ -341,6 +364,7 @@ void Configuration(Shell& sh) {
     if (!ConfigForm(sh, v, true)) continue;
     // Applied at once, so that the screen shows the new settings.
     s.MFECHA = v.fecha;
+    m.MMEMPUERTO = v.puerto.substr(0, v.puerto.find_last_not_of(' ') + 1);
     m.MMEMIMPWIN = v.impwin;
     m.MMEMDIRWIN = v.dirwin;
     m.MMEMIMPRE = v.impre;

@@ -5,6 +5,7 @@
 #include "income/entraren.h"
 #include "office/direct.h"
 #include "office/finish.h"
+#include "office/lists.h"
 #include "office/maintenance.h"
 #include "office/stats.h"
 #include "shell/select.h"
@@ -25,6 +26,7 @@ shell::EntryRoutines Routines() {
   r.IMPRDIRE = IMPRDIRE;
   r.ENTESTAD = ENTESTAD;
   r.ENTRAVIS = view::ENTRAVIS;
+  r.ENTRALIS = ENTRALIS;
   return r;
 }
 

@@ -354,12 +354,7 @@ bool F_FINALELE(Shell& sh, ElementState& st, int base, int n, int first_piece) {
     return false;
   }
   if (st.MELIMINA == ".") st.MELIMINA = "-";
-  // The question stands alone: the continuation the declarant prompt keeps
-  // in MMENSAJE offers nothing here.
-  const std::string kept = sh.s.MMENSAJE;
-  sh.s.MMENSAJE.clear();
   F_CORRECTO(sh, " +-");
-  sh.s.MMENSAJE = kept;
   if (sh.s.MOPCION == "+") return false;
   if (sh.s.MOPCION == "-" || sh.MPASA == "+") {
     if (is_new) st.MELEMENTO = 0;

@@ -20,13 +20,14 @@ bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
 
-// The one-key prompt of F_OPCION and F_CORRECTO.
-bool OneKeyPrompt(Shell& sh, const std::string& text, std::string_view keys) {
+// The one-key prompt of F_OPCION and F_CORRECTO: `text` and `tail`.
+bool OneKeyPrompt(Shell& sh, const std::string& text, std::string_view keys,
+                  const std::string& tail) {
   sh.env.confirm = false;
   Beep(sh);
   sh.s.MOPCION = " ";
   Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text + sh.s.MMENSAJE);
+  Say(sh, 23, 4, text + tail);
   const bool answered = ReadKeyField(sh, 23, 19, &sh.s.MOPCION, keys);
   ConfirmFromSettings(sh);
   if (!answered) sh.s.MOPCION = "-";  // nobody left to answer: leave
@@ -171,11 +172,13 @@ bool F_PANTA(Shell& sh, std::string_view code) {
 // ---- Prompts ------------------------------------------------------------------
 
 bool F_OPCION(Shell& sh, std::string_view keys) {
-  return OneKeyPrompt(sh, u8"¿ OPCION ?    [ ]  [-] Salir"_cp, keys);
+  return OneKeyPrompt(sh, u8"¿ OPCION ?    [ ]  [-] Salir"_cp, keys, sh.s.MMENSAJE);
 }
 
 bool F_CORRECTO(Shell& sh, std::string_view keys) {
-  return OneKeyPrompt(sh, u8"¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios"_cp, keys);
+  // The message kept for the option and declarant prompts (such as the
+  // declarants offered) has nothing to do here.
+  return OneKeyPrompt(sh, u8"¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios"_cp, keys, "");
 }
 
 bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,

@@ -64,7 +64,8 @@ bool F_PANTA(Shell& sh, std::string_view code);
 // column 19 accepted by F_MENU(MOPCION, keys). The answer stays in MOPCION.
 // False for "-" (also when no more keys can come: MOPCION is then "-").
 bool F_OPCION(Shell& sh, std::string_view keys);
-// The same with "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios".
+// The same with "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios",
+// without MMENSAJE (it holds what the option and declarant prompts offer).
 bool F_CORRECTO(Shell& sh, std::string_view keys);
 // Reads a one-key (or, for a two-character variable, two-key) answer into
 // *answer at row, col: picture "#" (or `picture`), accepted only when

@@ -113,6 +113,14 @@ std::string LoadStartSettings(Shell& sh) {
     }
   }
   s.mem.MMEMDIRANT = "RENTA17";
+  // The page lists belong to the program: a settings file written by an
+  // older release cannot bring back its lists.
+  const Settings program;
+  s.mem.MMEMSIM = program.MMEMSIM;
+  s.mem.MMEMSIMPEG = program.MMEMSIMPEG;
+  s.mem.MMEM1BLO1 = program.MMEM1BLO1;
+  s.mem.MMEM2BLO1 = program.MMEM2BLO1;
+  s.mem.MMEM1PAT1 = program.MMEM1PAT1;
   CompleteSettings(s.mem);
   s.MLONG = static_cast<int>(*s.mem.MMEMPAGINA);
   s.MCURSOR = static_cast<int>(*s.mem.MMEMCURSOR);
@@ -163,8 +171,13 @@ void ResetFamily(Session& s, bool regis) {
   s.MREGISLIS = 0;
 }
 
+// Runs an option's routine; an option whose routine is not part of this
+// release says so on the next prompt instead of redrawing the menu silently.
 void Run(Shell& sh, const EntryRoutines::Entry& e) {
-  if (e) e(sh);
+  if (e)
+    e(sh);
+  else
+    sh.s.MMENSAJE = u8" ¡ AUN NO DISPONIBLE !"_cp;
 }
 
 std::string Field(table::Table* t, const char* name) {
@@ -270,7 +283,9 @@ void SubMenu(Shell& sh, std::string_view title,
   for (;;) {
     SubMenuTitle(sh, title);
     for (const auto& [row, text] : items) Say(sh, row, 18, text);
-    if (!F_OPCION(sh, keys)) return;
+    const bool go = F_OPCION(sh, keys);
+    sh.s.MMENSAJE = "";
+    if (!go) return;
     sh.con.Restore(sh.MPANTAMENU);
     Blank(sh, 23, 1, 23, 78);
     Run(sh, entry);
@@ -411,6 +426,7 @@ bool RedMainMenu(Shell& sh, const EntryRoutines& r) {
     Say(sh, 16, 18, "[5] Mantenimiento de Ficheros");
     Say(sh, 18, 18, "[6] Utilidades Despacho");
     bool go = F_OPCION(sh, "123456-");
+    s.MMENSAJE = "";
     if (sh.con.input_ended()) return false;
     if (!go) {
       if (ExitQuestion(sh)) return true;

@@ -157,18 +157,20 @@ void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
   shell::Shell& sh = v.sh;
   Session& s = v.s;
   Output& o = v.out;
-  s.MMENSAJE = code == "00" ? "TODAS LAS PAGINAS"
-               : code == "L " ? "LIQUIDACION RESUMIDA"
-                              : "PAGINA " + code;
+  // What is being shown, on the message line only: the prompts that come
+  // after the run must not carry it.
+  const std::string what = code == "00"   ? "TODAS LAS PAGINAS"
+                           : code == "L " ? "LIQUIDACION RESUMIDA"
+                                          : "PAGINA " + code;
   shell::Blank(sh, 23, 1, 23, 78);
   o.MLIN = 0;
   o.MCORTAR = "NO";
   if (o.screen()) {
     shell::Blank(sh, 3, 1, 3, 78);
-    Say(sh, 23, 4, "VISUALIZANDO " + s.MMENSAJE + "  / [Fin] FINALIZA");
+    Say(sh, 23, 4, "VISUALIZANDO " + what + "  / [Fin] FINALIZA");
     o.MLIN = 2;
   } else {
-    Say(sh, 23, 4, "IMPRIMIENDO " + s.MMENSAJE);
+    Say(sh, 23, 4, "IMPRIMIENDO " + what);
     sh.con.Refresh();
     OpenPrint(o);
   }

@@ -59,7 +59,7 @@ constexpr WealthClass kClasses[] = {
     {"J ", "H ", "J.- RENTAS TEMPORALES O VITALICIAS", "ENTIDAD PAGADORA", "15", "h "},
     {"K ", "I ", "K.- JOYAS,PIELES,VEHICULOS,EMBARCACIONES Y AERONAVES", "DESCRIPCION", "16",
      "e "},
-    {"L ", "J ", "L.- OBJETOS DE ARTE Y ANTIGÜEDADES", "DESCRIPCION", "17", "e "},
+    {"L ", "J ", "L.- OBJETOS DE ARTE Y ANTIG\x9A" "EDADES", "DESCRIPCION", "17", "e "},
     {"M ", "K ", "M.- DERECHOS REALES DE USO Y DISFRUTE", "", "18", "k "},
     {"N ", "L ", "N.- CONCESIONES ADMINISTRATIVAS", "DESCRIPCION", "19", "e "},
     {"O ", "M ", "O.- DERECHOS DE PROPIEDAD INTELECTUAL E INDUSTRIAL", "DESCRIPCION", "20", "e "},

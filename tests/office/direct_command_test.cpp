@@ -142,6 +142,10 @@ TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
     EXPECT_EQ(o.rc, c.rc) << o.err;
     EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");
+    // One clean message: the program's name once, the family once.
+    if (c.rc != 2) {
+      EXPECT_EQ(o.err, "declarix: familia " + c.args[0] + ": " + c.message + "\n");
+    }
   }
   EXPECT_FALSE(os::FileExists(root_ + "/AEAT/100/100001_1.REN"));
   EXPECT_EQ(Field(3, 0, "CARACTER"), "R ");

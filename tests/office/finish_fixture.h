@@ -39,7 +39,7 @@ class RecordingConsole final : public console::MemoryConsole {
  public:
   console::Key GetKey() override {
     std::string row = RowUtf8(23);
-    if (prompts.empty() || prompts.back() != row) {
+    if (record_every_key || prompts.empty() || prompts.back() != row) {
       prompts.push_back(row);
       screens.push_back(Dump());
     }
@@ -66,6 +66,7 @@ class RecordingConsole final : public console::MemoryConsole {
   int Showed(const char* text) const { return Showed(std::string(text)); }
   std::vector<std::string> prompts;
   std::vector<std::string> screens;  // the whole screen at each of them
+  bool record_every_key = false;     // also when row 23 did not change
 };
 
 using Values = std::initializer_list<std::pair<int, Money>>;

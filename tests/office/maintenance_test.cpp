@@ -153,11 +153,12 @@ namespace {
 TEST_F(MaintenanceTest, ConfigurationIsSavedAndTheSoloMarkerFollowsIt) {
   w_->s().MOPCION = "4";
   w_->Type("+");  // revise
-  // Date, Windows printing, path: unchanged; then printer check "-", page
-  // 72, sound "-", confirm "+", cursor 3, invoice "+", file name "+", one
-  // at a time "+", copy "-", language "C" (full fields move on by
-  // themselves).
-  w_->con().Press({kEnter, kEnter, kEnter});
+  // Printer: a device path; date, Windows printing, path: unchanged; then
+  // printer check "-", page 72, sound "-", confirm "+", cursor 3, invoice
+  // "+", file name "+", one at a time "+", copy "-", language "C" (full
+  // fields move on by themselves).
+  w_->Type("/dev/usb/lp0");
+  w_->con().Press({kEnter, kEnter, kEnter, kEnter});
   w_->Type("-72-+3+++-C");
   w_->Type(" ");  // accept at the next "¿ CORRECTO ?"
   ENTRAMAN(w_->sh());
@@ -170,11 +171,13 @@ TEST_F(MaintenanceTest, ConfigurationIsSavedAndTheSoloMarkerFollowsIt) {
   EXPECT_EQ(m.MMEMFACTUR, "+");
   EXPECT_EQ(m.MMEMSOLO1, "+");
   EXPECT_EQ(m.MMEMLENGU, "C");
+  EXPECT_EQ(m.MMEMPUERTO, "/dev/usb/lp0");
   EXPECT_TRUE(os::FileExists(dir_.File("RENSOLO1.POS")));
   Settings loaded;
   ASSERT_TRUE(shell::LoadSettings(dir_.File("RENMEMOR.MEM"), &loaded).ok());
   EXPECT_EQ(loaded.MMEMPAGINA.value_or(0), 72);
   EXPECT_EQ(loaded.MMEMCONFIR.value_or("?"), "+");
+  EXPECT_EQ(loaded.MMEMPUERTO, "/dev/usb/lp0");
 }
 
 }  // namespace

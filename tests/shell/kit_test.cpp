@@ -83,11 +83,14 @@ TEST_F(KitTest, OptionPromptAnswers) {
 }
 
 TEST_F(KitTest, ConfirmationPromptShowsItsTextAndReturnsTheAnswer) {
-  s_.MMENSAJE = "";
+  // What the declarant prompt offers stays out of the question.
+  s_.MMENSAJE = "/ [12] Declarantes";
   con_.Type("+");
   EXPECT_TRUE(F_CORRECTO(sh_, " +-"));
   EXPECT_EQ(s_.MOPCION, "+");
   EXPECT_EQ(At(23, 4), U(u8"¿ CORRECTO ?  [+]  [+] Revisar / [-] Desechar Cambios"));
+  EXPECT_EQ(con_.RowUtf8(23).find("Declarantes"), std::string::npos);
+  EXPECT_EQ(s_.MMENSAJE, "/ [12] Declarantes");
   con_.Type("-");
   EXPECT_FALSE(F_CORRECTO(sh_, " +-"));
   EXPECT_EQ(s_.MOPCION, "-");

@@ -237,6 +237,13 @@ TEST_F(ViewerScreens, DeclarantChoiceAndLeaving) {
   EXPECT_EQ(list[8].substr(47, 12), "SIMPLIFICADA");
   EXPECT_EQ(list[8].substr(62, 9), "IMPRESA  ");
   EXPECT_EQ(list[7].substr(62, 9), "PENDIENTE");
+  // What was being shown stays on its own message line: the prompts after
+  // it are clean.
+  for (const Shot& shot : con().shots) {
+    const std::string& row = shot[23];
+    if (row.find("VISUALIZANDO") == std::string::npos)
+      EXPECT_EQ(row.find("PAGINA 16"), std::string::npos) << row;
+  }
 
   // Joint: "-" at the page prompt leaves at once.
   con().shots.clear();
@@ -500,6 +507,26 @@ TEST_F(ViewerScreens, PageCodeAndTemplatesAgree) {
     EXPECT_EQ(v.out.tpl_pos + 1, static_cast<int>(v.out.tpl.size())) << code;
     EXPECT_TRUE(v.failure.ok()) << code << ": " << v.failure.ToString();
   }
+}
+
+// Page 1 shows the tax assignment of the cover sheet under its own label.
+TEST_F(ViewerScreens, TaxAssignmentOnPageOne) {
+  Person(3, 0, {{"ELEDECLAR", "I"}, {"DECLANOM", "ASIGNA"}, {"DECLAASI", "2"}}, {{"COMUNIDAD", 7}});
+  Person(3, 1, {{"DECLANOM", "ASIGNA"}}, {{"COMUNIDAD", 7}});
+  ChooseFamily(3);
+  s().MMENUVIS = "1";
+  s().MOPCION = "3";
+  s().mem.MMEMIMPWIN = "+";
+  view::Viewer v(sh());
+  v.record = s().MREGISLIS;
+  RoutineOf("1 ")(v);
+  const std::string all = v.out.dev.Take();
+  const size_t at = all.find("Asignaci");
+  ASSERT_NE(at, std::string::npos) << all;
+  const size_t start = all.rfind("\r\n", at) + 2;
+  const std::string line = all.substr(start, all.find("\r\n", at) - start);
+  EXPECT_EQ(line.substr(76), "2") << line;
+  EXPECT_EQ(all.find("asistencia"), std::string::npos);
 }
 
 // The regional deductions page: only the family's region; a region with
