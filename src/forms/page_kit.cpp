@@ -98,9 +98,23 @@ Values Totals(const GatherScope& g, std::string_view declarants, std::string_vie
 
 SlotSheet ItemOf(const GatherScope& g, std::string_view declarants, std::string_view apartado,
                  std::string_view filter, int k) {
-  SlotSheet s;
-  F_IMPRLIN(g, declarants, apartado, 1, filter, k, &s);
-  return s;
+  // One item per sheet gives the item's values in slot 1, but for the
+  // sections whose summary label goes into the last slot of a sheet
+  // ("OD", "DA", "J1", ...) the items after it relabel that slot. The
+  // labels are therefore taken from a sheet of `n` slots on which the item
+  // is not in the last one.
+  SlotSheet out;
+  F_IMPRLIN(g, declarants, apartado, 1, filter, k, &out);
+  if (out.MLISTAELE <= k) return out;  // nothing after it
+  int n = 2;
+  while (n < 8 && k % n == 0) ++n;
+  SlotSheet labels;
+  F_IMPRLIN(g, declarants, apartado, n, filter, (k - 1) / n + 1, &labels);
+  const size_t at = static_cast<size_t>((k - 1) % n + 1);
+  out.A_REGIM[1] = labels.A_REGIM[at];
+  out.A_DECLA[1] = labels.A_DECLA[at];
+  out.A_TEXTO[1] = labels.A_TEXTO[at];
+  return out;
 }
 
 SlotSheet PersonOf(const GatherScope& g, std::string_view declarants, std::string_view apartado,
@@ -113,18 +127,24 @@ SlotSheet PersonOf(const GatherScope& g, std::string_view declarants, std::strin
 SixSlots GatherSix(const GatherScope& g, std::string_view declarants, std::string_view apartado) {
   SixSlots out;
   for (std::string& t : out.text) t = std::string(60, ' ');
+  const Values total = Totals(g, declarants, apartado, apartado);
+  Values listed{};
   for (int k = 1; k <= 6; ++k) {
-    SlotSheet s;
-    F_IMPRLIN(g, declarants, apartado, 1, apartado, k, &s);
+    const SlotSheet s = ItemOf(g, declarants, apartado, apartado, k);
     out.count = s.MLISTAELE;
     if (s.MLISTAELE < k) break;
     const size_t i = static_cast<size_t>(k);
-    out.text[i] = s.A_TEXTO[1];
     if (k < 6) {
-      for (int n = 1; n <= SlotSheet::kValues; ++n) out.v[i][static_cast<size_t>(n)] = s.Elem(1, n);
-    } else {
-      AddSheet(s, out.v[i]);  // item 6 and the items after it
+      out.text[i] = s.A_TEXTO[1];
+      for (size_t n = 1; n <= SlotSheet::kValues; ++n) {
+        out.v[i][n] = s.Elem(1, static_cast<int>(n));
+        listed[n] += out.v[i][n];
+      }
+      continue;
     }
+    // Item 6, or the sum of items 6 and later under the summary text.
+    out.text[i] = s.MLISTAELE == 6 ? s.A_TEXTO[1] : "RESUMEN DE RESTANTES" + std::string(40, ' ');
+    for (size_t n = 1; n <= SlotSheet::kValues; ++n) out.v[i][n] = total[n] - listed[n];
   }
   return out;
 }
