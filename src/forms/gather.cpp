@@ -197,12 +197,21 @@ bool PassesDec(const GatherScope& g, std::string_view ap, std::string_view filte
 }
 
 void ClearSheet(const GatherScope& g, SlotSheet* out) {
-  *out = SlotSheet();
-  for (int k = 1; k <= SlotSheet::kSlots; ++k) {
-    out->A_REGIM[static_cast<size_t>(k)] = "  ";
-    out->A_DECLA[static_cast<size_t>(k)] = Codes(g) ? "0" : std::string(6, ' ');
-    out->A_TEXTO[static_cast<size_t>(k)] = kBlankText;
+  // In place: a page clears sheets thousands of times a run.
+  for (int k = 0; k <= SlotSheet::kSlots; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    out->A_ELEM[i].fill(Money());
+    if (k == 0) continue;
+    out->A_REGIM[i].assign("  ");
+    if (Codes(g)) {
+      out->A_DECLA[i].assign("0");
+    } else {
+      out->A_DECLA[i].assign(6, ' ');
+    }
+    out->A_TEXTO[i].assign(kBlankText);
   }
+  out->MLISTAELE = 0;
+  out->M_NUMINM = 0;
 }
 
 // The overflow accumulator of F_IMPRLIN and the slot of its summary label.

@@ -276,14 +276,12 @@ RentalData F_VAL_DA(const FormReturn& r) {
   RentalData d;
   const GatherScope g = kit::Scope(r);
   const std::string who = WholeDeclarants(r);
-  const int count = F_CONTAELE(g, who, "DA", 1, "DA");
   int landlords = 0;
-  for (int k = 1; k <= count; ++k) {
-    const SlotSheet it = kit::ItemOf(g, who, "DA", "DA", k);
-    const Money v29 = it.Elem(1, 29), v30 = it.Elem(1, 30);
+  for (const kit::ListedItem& it : kit::AllItems(g, who, "DA", "DA")) {
+    const Money v29 = it.v[29], v30 = it.v[30];
     if (v29.is_zero() && v30.is_zero()) continue;
     if (v29 > Money() && landlords < 2) {
-      const std::string& t = it.A_TEXTO[1];
+      const std::string& t = it.text;
       const std::string nif = kit::Slice(t, 21, 10);
       std::string text = Blank(nif) ? kit::Slice(t, 1, 20) : kit::PaddedNif(nif) + std::string(11, ' ');
       const std::string flag = Blank(nif) ? "1" : "0";

@@ -1,5 +1,6 @@
 #include "forms/page_kit.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace declarix::forms::kit {
@@ -83,15 +84,80 @@ void AddSheet(const SlotSheet& s, Values& v) {
     for (int n = 1; n <= SlotSheet::kValues; ++n) v[static_cast<size_t>(n)] += s.Elem(k, n);
 }
 
+// False when no declarant of `declarants` (nor the couple, for a spouse)
+// has an item of the section: its gatherers would find nothing.
+bool Present(const GatherScope& g, std::string_view declarants, std::string_view apartado) {
+  const bool common = !g.menudecla.empty() && g.menudecla[0] == '0' &&
+                      declarants.find_first_of("12") != std::string_view::npos;
+  for (const calc::Item& it : g.family.items) {
+    if (apartado.size() == 1 ? it.apartado.compare(0, 1, apartado) != 0 : it.apartado != apartado)
+      continue;
+    const char d = static_cast<char>('0' + it.declarant);
+    if (declarants.find(d) != std::string_view::npos || (common && d == '0')) return true;
+  }
+  return false;
+}
+
+// The slot arrays of a sheet without items (as the gatherers clear them).
+const SlotSheet& EmptySheet(const GatherScope& g) {
+  static const calc::FamilyData kNoItems;
+  auto make = [](const char* mode) {
+    SlotSheet s;
+    F_IMPRLIN(GatherScope{kNoItems, "", mode}, "1", "  ", 1, "", 1, &s);
+    return s;
+  };
+  static const SlotSheet kCodes = make("6");
+  static const SlotSheet kWords = make("2");
+  return g.mode == "6" || g.mode == "7" ? kCodes : kWords;
+}
+
 }  // namespace
+
+int CountItems(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter) {
+  return Present(g, declarants, apartado) ? F_CONTAELE(g, declarants, apartado, slots, filter) : 0;
+}
+
+int CountPersons(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+                 int slots, std::string_view filter) {
+  return Present(g, declarants, apartado) ? F_CONTADEC(g, declarants, apartado, slots, filter) : 0;
+}
+
+std::vector<ListedItem> AllItems(const GatherScope& g, std::string_view declarants,
+                                 std::string_view apartado, std::string_view filter) {
+  std::vector<ListedItem> out;
+  if (!Present(g, declarants, apartado)) return out;
+  // Up to 8 items fit one sheet of 8 slots, with nothing overflowing.
+  constexpr int kMost = 8;
+  SlotSheet s;
+  F_IMPRLIN(g, declarants, apartado, kMost, filter, 1, &s);
+  const int count = s.MLISTAELE;
+  out.resize(static_cast<size_t>(count));
+  for (int k = 1; k <= count; ++k) {
+    ListedItem& it = out[static_cast<size_t>(k - 1)];
+    const SlotSheet* from = &s;
+    int slot = k;
+    SlotSheet one;
+    if (count > kMost) {
+      one = ItemOf(g, declarants, apartado, filter, k);
+      from = &one;
+      slot = 1;
+    }
+    it.code = from->A_DECLA[static_cast<size_t>(slot)];
+    it.text = from->A_TEXTO[static_cast<size_t>(slot)];
+    for (int n = 1; n <= SlotSheet::kValues; ++n) it.v[static_cast<size_t>(n)] = from->Elem(slot, n);
+  }
+  return out;
+}
 
 Values Totals(const GatherScope& g, std::string_view declarants, std::string_view apartado,
               std::string_view filter) {
   // One slot on sheet 1: the first item in slot 1, every later one in the
   // overflow accumulator; nothing else is filled.
+  Values v{};
+  if (!Present(g, declarants, apartado)) return v;
   SlotSheet s;
   F_IMPRLIN(g, declarants, apartado, 1, filter, 1, &s);
-  Values v{};
   AddSheet(s, v);
   return v;
 }
@@ -103,6 +169,7 @@ SlotSheet ItemOf(const GatherScope& g, std::string_view declarants, std::string_
   // ("OD", "DA", "J1", ...) the items after it relabel that slot. The
   // labels are therefore taken from a sheet of `n` slots on which the item
   // is not in the last one.
+  if (!Present(g, declarants, apartado)) return EmptySheet(g);
   SlotSheet out;
   F_IMPRLIN(g, declarants, apartado, 1, filter, k, &out);
   if (out.MLISTAELE <= k) return out;  // nothing after it
@@ -119,6 +186,7 @@ SlotSheet ItemOf(const GatherScope& g, std::string_view declarants, std::string_
 
 SlotSheet PersonOf(const GatherScope& g, std::string_view declarants, std::string_view apartado,
                    std::string_view filter, int sheet) {
+  if (!Present(g, declarants, apartado)) return EmptySheet(g);
   SlotSheet s;
   F_IMPRDEC(g, declarants, apartado, 1, filter, sheet, &s);
   return s;
@@ -127,25 +195,15 @@ SlotSheet PersonOf(const GatherScope& g, std::string_view declarants, std::strin
 SixSlots GatherSix(const GatherScope& g, std::string_view declarants, std::string_view apartado) {
   SixSlots out;
   for (std::string& t : out.text) t = std::string(60, ' ');
-  const Values total = Totals(g, declarants, apartado, apartado);
-  Values listed{};
-  for (int k = 1; k <= 6; ++k) {
-    const SlotSheet s = ItemOf(g, declarants, apartado, apartado, k);
-    out.count = s.MLISTAELE;
-    if (s.MLISTAELE < k) break;
-    const size_t i = static_cast<size_t>(k);
-    if (k < 6) {
-      out.text[i] = s.A_TEXTO[1];
-      for (size_t n = 1; n <= SlotSheet::kValues; ++n) {
-        out.v[i][n] = s.Elem(1, static_cast<int>(n));
-        listed[n] += out.v[i][n];
-      }
-      continue;
-    }
-    // Item 6, or the sum of items 6 and later under the summary text.
-    out.text[i] = s.MLISTAELE == 6 ? s.A_TEXTO[1] : "RESUMEN DE RESTANTES" + std::string(40, ' ');
-    for (size_t n = 1; n <= SlotSheet::kValues; ++n) out.v[i][n] = total[n] - listed[n];
+  const std::vector<ListedItem> items = AllItems(g, declarants, apartado, apartado);
+  out.count = static_cast<int>(items.size());
+  for (size_t k = 1; k <= items.size(); ++k) {
+    const size_t slot = std::min<size_t>(k, 6);
+    for (size_t n = 1; n <= SlotSheet::kValues; ++n) out.v[slot][n] += items[k - 1].v[n];
+    if (k <= 6) out.text[slot] = items[k - 1].text;
   }
+  // Item 6 and later summed in slot 6 under the summary text.
+  if (items.size() > 6) out.text[6] = "RESUMEN DE RESTANTES" + std::string(40, ' ');
   return out;
 }
 

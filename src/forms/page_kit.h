@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/date.h"
 #include "base/money.h"
@@ -73,6 +74,23 @@ SixSlots GatherSix(const GatherScope& g, std::string_view declarants, std::strin
 // F_IMPRLIN).
 SlotSheet ItemOf(const GatherScope& g, std::string_view declarants, std::string_view apartado,
                  std::string_view filter, int k);
+// Every item of a section that passes `filter`, in the gatherers' order:
+// owner code, text and values (with the gatherers' shares).
+struct ListedItem {
+  std::string code;
+  std::string text;
+  Values v{};
+};
+std::vector<ListedItem> AllItems(const GatherScope& g, std::string_view declarants,
+                                 std::string_view apartado, std::string_view filter);
+
+// F_CONTAELE and F_CONTADEC, answering 0 at once for a section the family
+// has no item of.
+int CountItems(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter);
+int CountPersons(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+                 int slots, std::string_view filter);
+
 // The person of sheet `sheet` for a section and filter (F_IMPRDEC with one
 // slot): owner code in A_DECLA[1] ("0" without), values summed in slot 1.
 SlotSheet PersonOf(const GatherScope& g, std::string_view declarants, std::string_view apartado,

@@ -112,9 +112,9 @@ void IMPRRO22(const FormReturn& r, PageState& p) {
   const GatherScope g = kit::Scope(r);
   const std::string& who = r.menuvis;
   if (p.MPAGACTU == 1) {
-    p.MPAGCOMP = std::max({p.MPAGCOMP, F_CONTAELE(g, who, "B ", kOne, "5"),
-                           F_CONTADEC(g, who, "F5", kOne, ""), F_CONTADEC(g, who, "F4", kOne, "6"),
-                           F_CONTADEC(g, who, "F4", kOne, "7")});
+    p.MPAGCOMP = std::max({p.MPAGCOMP, kit::CountItems(g, who, "B ", kOne, "5"),
+                           kit::CountPersons(g, who, "F5", kOne, ""), kit::CountPersons(g, who, "F4", kOne, "6"),
+                           kit::CountPersons(g, who, "F4", kOne, "7")});
   }
   const int sheet = p.MPAGACTU;
 
@@ -174,9 +174,9 @@ void IMPRRO23(const FormReturn& r, PageState& p) {
   const GatherScope g = kit::Scope(r);
   const std::string& who = r.menuvis;
   if (p.MPAGACTU == 1) {
-    p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTADEC(g, who, "F4", kOne, "8"));
+    p.MPAGCOMP = std::max(p.MPAGCOMP, kit::CountPersons(g, who, "F4", kOne, "8"));
     for (const char* f : {"4", "7", "9", "P", "0"})
-      p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTADEC(g, who, "J1", kOne, f));
+      p.MPAGCOMP = std::max(p.MPAGCOMP, kit::CountPersons(g, who, "J1", kOne, f));
   }
   const int sheet = p.MPAGACTU;
   const view::PlanSplit gen = view::SplitPlan(r.s, view::PlanKind::kGeneral);
@@ -275,8 +275,8 @@ void IMPRRO24(const FormReturn& r, PageState& p) {
   const GatherScope g = kit::Scope(r);
   const std::string& who = r.menuvis;
   if (p.MPAGACTU == 1) {
-    p.MPAGCOMP = std::max({p.MPAGCOMP, F_CONTADEC(g, who, "J1", kOne, "M"),
-                           F_CONTADEC(g, who, "F4", kOne, "9")});
+    p.MPAGCOMP = std::max({p.MPAGCOMP, kit::CountPersons(g, who, "J1", kOne, "M"),
+                           kit::CountPersons(g, who, "F4", kOne, "9")});
   }
   const int sheet = p.MPAGACTU;
   RunSection(l, sheet, r.Slot(kPlanMReduction), [&](SubmissionLine& out, int k, Money& R) {

@@ -61,7 +61,7 @@ void IMPRRO9(const FormReturn& r, PageState& p) {
   const std::string& who = r.menuvis;
   if (p.MPAGACTU == 1) {
     for (const char* f : {"7", "5", "3", "8"})
-      p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTAELE(g, who, "F3", kOne, f));
+      p.MPAGCOMP = std::max(p.MPAGCOMP, kit::CountItems(g, who, "F3", kOne, f));
   }
   const bool first = p.MPAGACTU == 1;
   auto total = [&](std::string_view filter, int n) {
@@ -96,10 +96,9 @@ void IMPRRO10(const FormReturn& r, PageState& p) {
   SubmissionLine& l = p.line;
   const GatherScope g = kit::Scope(r);
   const std::string& who = r.menuvis;
-  const int other = F_CONTAELE(g, who, "F3", kOne, "4");
   if (p.MPAGACTU == 1) {
-    p.MPAGCOMP = std::max({p.MPAGCOMP, other, F_CONTADEC(g, who, "F3", kOne, "6"),
-                           F_CONTAELE(g, who, "F4", kOne, "3"), F_CONTAELE(g, who, "F4", kOne, "4")});
+    p.MPAGCOMP = std::max({p.MPAGCOMP, kit::CountItems(g, who, "F3", kOne, "4"), kit::CountPersons(g, who, "F3", kOne, "6"),
+                           kit::CountItems(g, who, "F4", kOne, "3"), kit::CountItems(g, who, "F4", kOne, "4")});
   }
   const bool first = p.MPAGACTU == 1;
   auto business = [](char kind) { return kind == '1' || kind == '2'; };
@@ -143,11 +142,9 @@ void IMPRRO10(const FormReturn& r, PageState& p) {
   F_IMPR(l, text.size() >= 32 && text[31] == '+' ? "1" : "0", 1);
   Money losses, gains, firm_gains;
   if (first) {
-    for (int k = 1; k <= other; ++k) {
-      const SlotSheet it = kit::ItemOf(g, who, "F3", "4", k);
-      losses += it.Elem(1, 5);
-      const char c = it.A_TEXTO[1].size() >= 31 ? it.A_TEXTO[1][30] : ' ';
-      (business(c) ? firm_gains : gains) += it.Elem(1, 15);
+    for (const kit::ListedItem& it : kit::AllItems(g, who, "F3", "4")) {
+      losses += it.v[5];
+      (business(it.text.size() >= 31 ? it.text[30] : ' ') ? firm_gains : gains) += it.v[15];
     }
   }
   F_IMPR(l, losses);
@@ -174,8 +171,8 @@ void IMPRRO11(const FormReturn& r, PageState& p) {
   const std::string& who = r.menuvis;
   constexpr int kOperationsPerSheet = 2;
   if (p.MPAGACTU == 1) {
-    p.MPAGCOMP = std::max({p.MPAGCOMP, F_CONTAELE(g, who, "F4", kOne, "5"),
-                           F_CONTAELE(g, who, "DC", kOperationsPerSheet, "1")});
+    p.MPAGCOMP = std::max({p.MPAGCOMP, kit::CountItems(g, who, "F4", kOne, "5"),
+                           kit::CountItems(g, who, "DC", kOperationsPerSheet, "1")});
   }
   const bool first = p.MPAGACTU == 1;
   auto slot = [&r](int n) { return r.Slot(n); };
@@ -262,10 +259,10 @@ void IMPRRO12(const FormReturn& r, PageState& p) {
   F_IMPR(l, int64_t{0}, 2);
 
   person(min);
-  for (int k = 1; k <= 2; ++k) {
-    const SlotSheet j1 = kit::ItemOf(g, r.menuvis, "J1", "J1", k);
-    F_IMPR(l, j1.MLISTAELE >= k ? kit::PaddedNif(kit::Slice(j1.A_TEXTO[1], 46, 10)) : "", 9,
-           k == 1 ? first : second);
+  const std::vector<kit::ListedItem> j1 = kit::AllItems(g, r.menuvis, "J1", "J1");
+  for (size_t k = 0; k < 2; ++k) {
+    F_IMPR(l, k < j1.size() ? kit::PaddedNif(kit::Slice(j1[k].text, 46, 10)) : "", 9,
+           k == 0 ? first : second);
   }
   pair(min, of(s.A_PLAN9));
   pair(min, of(s.A_PLANP));
@@ -281,10 +278,9 @@ void IMPRRO17(const FormReturn& r, PageState& p) {
   const std::string kNoReceipt(13, '0');
   // The receipt number: of the first three "DC" items, the last that has one.
   std::string receipt = kNoReceipt;
-  for (int k = 1; k <= 3; ++k) {
-    const SlotSheet dc = kit::ItemOf(g, r.menuvis, "DC", "DC", k);
-    if (dc.MLISTAELE < k) break;
-    const std::string n = kit::Slice(dc.A_TEXTO[1], 34, 13);
+  const std::vector<kit::ListedItem> dc = kit::AllItems(g, r.menuvis, "DC", "DC");
+  for (size_t k = 0; k < dc.size() && k < 3; ++k) {
+    const std::string n = kit::Slice(dc[k].text, 34, 13);
     if (!kit::Blank(n)) receipt = n;
   }
   const std::string account = ResultOf(r).account;
