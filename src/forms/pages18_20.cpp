@@ -63,9 +63,12 @@ void IMPRRO18(const FormReturn& r, PageState& p) {
   F_IMPR(l, builder ? kit::PaddedNif(kit::Slice(six.text[static_cast<size_t>(builder)], 21, 10))
                     : "",
          9);
+  // The summary of items 6 and later is no item: it has no date, loan,
+  // percentage or landlord of its own.
+  const int items = six.count > 6 ? 5 : 6;
   // The dwelling's loan: the first slot with an acquisition base.
   int loan = 0;
-  for (int k = 1; k <= 6 && !loan; ++k)
+  for (int k = 1; k <= items && !loan; ++k)
     if (six.v[static_cast<size_t>(k)][2] > Money()) loan = k;
   if (loan) {
     const std::string& t = six.text[static_cast<size_t>(loan)];
@@ -96,7 +99,7 @@ void IMPRRO18(const FormReturn& r, PageState& p) {
   F_IMPR(l, slot(kDeductionOd5));
   // Landlords: the first two slots with rent paid.
   int landlords[2] = {0, 0};
-  for (int k = 1, n = 0; k <= 6 && n < 2; ++k)
+  for (int k = 1, n = 0; k <= items && n < 2; ++k)
     if (six.v[static_cast<size_t>(k)][6] > Money()) landlords[n++] = k;
   for (int k : landlords) {
     if (!k) {

@@ -355,14 +355,22 @@ std::string OdText(const char* description, const char* date, const char* nif,
 TEST(Page18, SixSlotsOfDeductionsTheSixthASummaryWithoutNif) {
   MemoryReturn m = Single();
   for (int k = 1; k <= 7; ++k) {
-    m.Item(1, "OD", {{5, Money::Units(100 * k)}},
-           OdText("EMPRESA", "", k >= 6 ? "B12345678" : ""));
+    // Items 6 and 7 alone have a NIF, a loan and rent paid.
+    const bool late = k >= 6;
+    m.Item(1, "OD",
+           {{5, Money::Units(100 * k)}, {2, late ? 10.00_eur : Money()},
+            {6, late ? 20.00_eur : Money()}, {29, late ? 50.00_eur : Money()}},
+           OdText("EMPRESA", late ? "15-06-10" : "", late ? "B12345678" : ""));
   }
   m.s.A_LIQUI[kDeductionOd5] = 840.00_eur;  // 30 % of 2800
   const auto b = Boxes(m.Page(IMPRRO18, 1), kPage18);
-  // Only the summary slot would have a NIF (items 6 and 7): no company.
+  // They are summed in the sixth slot, which is no item: no company, no
+  // loan, no landlord; the totals keep their amounts.
   EXPECT_EQ(b[20] + b[21] + b[22] + b[23], std::string(9, ' ') + Z + std::string(9, ' ') + Z);
   EXPECT_EQ(b[24] + b[25], A("2800.00") + A("840.00"));
+  EXPECT_EQ(b[17] + b[18] + b[19], "00000000" + std::string(20, ' ') + "00000");
+  EXPECT_EQ(b[26] + b[27] + b[30], std::string(20, ' ') + "0" + Z);
+  EXPECT_EQ(b[32], A("40.00"));
 
   MemoryReturn n = Single();
   n.Item(1, "OD", {{5, 100.00_eur}}, OdText("UNO", "", "A123"));
@@ -531,6 +539,17 @@ TEST(Page21, CastillaLeonAppliesTheLaterDeductionsWithinWhatIsLeft) {
   EXPECT_EQ(b[26], A("70.00"));        // applied of 12 to 19: 70 of E[12]
   EXPECT_EQ(b[28], A("300.00"));       // slot 90
   EXPECT_EQ(b[30] + b[31], Z + A("75.00"));  // unapplied: 30 of E[12], 40 of E[13], 5 of E[16]
+}
+
+TEST(Page21, CantabriaWritesItsTotalBeforeTheAmountLeftForLaterYears) {
+  MemoryReturn m = Single(6);
+  m.Item(1, "DA", {{1, 10.00_eur}, {3, 30.00_eur}, {9, 90.00_eur}, {10, 100.00_eur}},
+         DaText("OBRAS", "", "B1234567"));
+  m.s.A_LIQUI[kRegionalDeductions] = 130.00_eur;
+  const auto b = Boxes(m.Page(IMPRRO21, 1).substr(0, 13 * 3 + 9 + 13 * 8),
+                       W({{13, 3}, {9, 1}, {13, 8}}));
+  EXPECT_EQ(b[3] + b[4] + b[5], A("30.00") + "0B1234567" + A("90.00"));
+  EXPECT_EQ(b[11] + b[12], A("130.00") + A("100.00"));  // total, then E[10]
 }
 
 TEST(Page21, LaRiojaMunicipalityCode) {
