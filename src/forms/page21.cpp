@@ -34,6 +34,8 @@ constexpr int kRental = 29;  // the record of block 17 and of the rental annex
 
 // What a block writes: the family's own values, or nothing.
 struct Block {
+  explicit Block(SubmissionLine& line) : l(line) {}
+
   SubmissionLine& l;
   bool own = false;
   kit::Values E{};   // zeros when not own
@@ -313,7 +315,7 @@ void F_IMP_DA(const FormReturn& r, PageState& p, int region, Money amount) {
     if (region == 2 || region == 13 || region == 16) return;
     l.Raw(OpenTag(kRental));
     l.Raw(" ");
-    Block empty{l};
+    Block empty(l);
     WriteBlock(empty, 17);
   }
   RentalAnnex(l, d, amount);
@@ -324,7 +326,7 @@ void IMPRRO21(const FormReturn& r, PageState& p) {
   const int region = r.s.MCOMUNIDAD;
   if (region >= 18) {
     // No regional deductions: the record of block 17 and the annex, empty.
-    Block empty{l};
+    Block empty(l);
     WriteBlock(empty, 17);
     RentalAnnex(l, RentalData(), Money());
     return;
@@ -333,7 +335,7 @@ void IMPRRO21(const FormReturn& r, PageState& p) {
   const kit::Values E = kit::Totals(g, r.menuvis, "DA", "DA");
   const RegionalIds ids = F_NIF_CA(r);
   for (int block : BlocksOfGroup(PageTag(21, region))) {
-    Block b{l};
+    Block b(l);
     if (block == region) {
       b.own = true;
       b.E = E;
