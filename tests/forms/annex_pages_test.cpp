@@ -248,6 +248,20 @@ TEST(Page11, LossesAboveGainsAndTheOperationsOfNonResidentEntities) {
   EXPECT_EQ(b[28], A("9000.00"));
 }
 
+TEST(Page11, AThirdOperationGoesOnTheNextSheet) {
+  MemoryReturn m = Single();
+  for (char digit : {'1', '2', '4'}) m.Item(1, "DC", {}, Kind("CANJE", digit));
+  m.s.A_LIQUI[kGeneralTaxableBase] = 100.00_eur;
+  int sheets = 0;
+  const auto a = Boxes(m.Page(IMPRRO11, 1, 1, &sheets), kPage11);
+  const auto b = Boxes(m.Page(IMPRRO11, 1, 2), kPage11);
+  EXPECT_EQ(sheets, 2);
+  EXPECT_EQ(a[8] + a[9] + a[10] + a[11] + a[12], "2012020");
+  EXPECT_EQ(b[8] + b[9] + b[10] + b[11] + b[12], "2040000");
+  EXPECT_EQ(a[28], A("100.00"));
+  EXPECT_EQ(b[28], Z);  // totals on the first sheet only
+}
+
 // ---- Page 12 -----------------------------------------------------------------
 
 TEST(Page12, ACoupleContributingToPlansGetsOneSheetEach) {
