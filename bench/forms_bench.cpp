@@ -1,18 +1,24 @@
 // Speed of the batch preparation of submission files (main-menu option 2,
 // option 6, as prepare-batch runs it): 998 finished families of three
 // declarants (a couple filing separately and a child who files), 2 994
-// returns, about a dozen items per family, each return computed again and
-// written as its file in AEAT/100 with its register record.
+// returns, items in many sections (work, capital, property, gains and
+// losses, pending balances, plans, deductions, regional deductions, other
+// data), each return computed again and written as its complete file in
+// AEAT/100 with its register record.
 //
 //   BM_BatchPreparation  the whole run: count and select, compute and write
 //                        every file (the previous run's files deleted
 //                        first), mark and clear the selection
 //   BM_BuildLines        only building the files' lines in memory from the
 //                        families read and computed (no file written)
+//   BM_ReadAndCopy       the floor to compare with: read LISTA18 and RENTA18
+//                        once and write the same files' bytes with cp
 #include <benchmark/benchmark.h>
 
 #include "bench_items.h"
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -62,7 +68,28 @@ std::vector<bench::ItemRow> FamilyItems(int f) {
   add(0, "B ", {{1, 2500.00_eur + k}, {4, 100.00_eur}, {6, 1.00_eur}, {7, 1.00_eur}},
       "  CALLE MAYOR 12");
   add(1, "C1", {{8, 1200.00_eur}, {1, 228.00_eur}, {16, 10.00_eur}});
-  add(1, "J1", {{1, 2000.00_eur}});
+  add(1, "J1", {{1, 2000.00_eur}, {2, 300.00_eur}, {13, 500.00_eur}}, std::string(45, ' ') + "1234567L");
+  // Gains and losses, pending balances, deductions, regional deductions.
+  auto kind = [](const char* head, char k) {
+    std::string t = head;
+    t.resize(30, ' ');
+    return t + k;
+  };
+  add(1, "F3", {{1, 9000.00_eur + k}, {15, 900.00_eur}, {4, 8000.00_eur}}, kind("ACCIONES SA", '0'));
+  add(1, "F3", {{1, 2000.00_eur}, {5, 150.00_eur}}, kind("A12345678", '8'));
+  add(2, "F3", {{1, 90000.00_eur}, {15, 12000.00_eur}, {27, 1.00_eur}, {17, -900.00_eur}},
+      kind("1234567DF3813N0001AB", '3'));
+  add(1, "F4", {{2, 100.00_eur}, {23, 300.00_eur}, {11, 50.00_eur}, {17, 40.00_eur}});
+  add(2, "F5", {{1, 20.00_eur}});
+  add(1, "OD", {{2, 9040.00_eur}, {6, 3000.00_eur + k}, {12, 150.00_eur}},
+      "HIPOTECA    01-02-10B12345678");
+  add(2, "OD", {{11, 60.00_eur}}, "CRUZ ROJA");
+  add(1, "M4", {{3, 200.00_eur}, {4, 100.00_eur}});
+  add(1, "M5", {{1, 50.00_eur}, {21, 30.00_eur}});
+  add(1, "DC", {{3, 100.00_eur}, {4, 20.00_eur}}, kind("DOBLE IMPOSICION", '2'));
+  add(1, "DA", {{1, 150.00_eur}, {4, 300.00_eur}, {13, 200.00_eur}, {29, 4800.00_eur + k}},
+      "CASERO              12345678Z");
+  add(3, "DA", {{2, 100.00_eur}});
   add(1, "  ", {}, "2100041845020005" + std::to_string(1000 + f), "BA");
   add(2, "  ", {}, "2100041845020006" + std::to_string(1000 + f), "BA");
   return v;
@@ -205,5 +232,39 @@ void BM_BuildLines(benchmark::State& state) {
   state.counters["bytes_per_file"] = static_cast<double>(bytes) / (kFamilies * kReturnsPerFamily);
 }
 BENCHMARK(BM_BuildLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor: the two tables read once, and the files the run wrote (as
+// BM_BatchPreparation left them) written again by cp into another folder.
+void BM_ReadAndCopy(benchmark::State& state) {
+  Data& data = TheData();
+  const std::string files = data.root + "/AEAT/100";
+  const std::string copy = data.root + "/copy";
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(copy);
+    state.ResumeTiming();
+    bytes = 0;
+    for (const char* t : {"/LISTA18.DBF", "/RENTA18.DBF"}) {
+      std::string content;
+      Ok(os::ReadWholeFile(data.dir() + t, &content));
+      bytes += content.size();
+    }
+    benchmark::DoNotOptimize(bytes);
+    const char* argv[] = {"cp", "-r", files.c_str(), copy.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+      state.SkipWithError("cp did not start");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
+  }
+  size_t copied = 0;
+  for (const auto& e : std::filesystem::directory_iterator(copy)) copied += e.file_size();
+  state.counters["file_bytes"] = static_cast<double>(copied);
+}
+BENCHMARK(BM_ReadAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -53,26 +53,32 @@ std::string Filter(std::string_view cp850, bool letters) {
   return out;
 }
 
-// Digits of |v| zero-padded to `width`, "N" first when negative; false when
-// they do not fit.
-bool ZeroPadded(int64_t v, int width, std::string* out) {
+// Digits of |v| zero-padded to `width`, "N" first when negative, written
+// at the end of `buf` (a file holds thousands of boxes: no printf, no
+// allocation); the box's text, or empty when the digits do not fit.
+std::string_view ZeroPadded(int64_t v, int width, char (&buf)[32]) {
   const bool negative = v < 0;
-  const uint64_t mag = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  uint64_t rest = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   const int digits_room = negative ? width - 1 : width;
-  char buf[32];
-  const int n = std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(mag));
-  if (digits_room < 1 || n > digits_room) return false;
-  out->assign(negative ? "N" : "");
-  out->append(static_cast<size_t>(digits_room - n), '0');
-  out->append(buf, static_cast<size_t>(n));
-  return true;
+  if (digits_room < 1 || width > 30) return {};
+  int n = 0;
+  do {
+    buf[sizeof buf - 1 - n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && n < 31);
+  if (rest != 0 || n > digits_room) return {};
+  while (n < digits_room) buf[sizeof buf - 1 - n++] = '0';
+  if (negative) buf[sizeof buf - 1 - n++] = 'N';
+  return std::string_view(buf + sizeof buf - n, static_cast<size_t>(n));
 }
 
 void PutNumber(SubmissionLine& line, int64_t v, int width) {
-  std::string box;
-  if (!ZeroPadded(v, width, &box)) {
+  char buf[32];
+  const std::string_view box = ZeroPadded(v, width, buf);
+  if (box.empty()) {
     line.MarkOverflow();
-    box.assign(static_cast<size_t>(width), '*');
+    line.Raw(std::string(static_cast<size_t>(width), '*'));
+    return;
   }
   line.Raw(box);
 }

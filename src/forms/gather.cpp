@@ -185,8 +185,10 @@ bool PassesDec(const GatherScope& g, std::string_view ap, std::string_view filte
       return !Sum(it, 1, 6).is_zero() || (g.s && !PlanEntry(g.s->A_PLAN1, valdec).is_zero());
     if (filter == "7")
       return !Sum(it, 7, 12).is_zero() || (g.s && !PlanEntry(g.s->A_PLAND1, valdec).is_zero());
-    if (filter == "9") return !(it.V(2) + Sum(it, 14, 18)).is_zero();
-    if (filter == "P") return !(it.V(3) + Sum(it, 20, 24)).is_zero();
+    // Plans of the disabled person (this year V13, excesses V14-V18) and
+    // plans for disabled relatives (V19, V20-V24).
+    if (filter == "9") return !Sum(it, 13, 18).is_zero();
+    if (filter == "P") return !Sum(it, 19, 24).is_zero();
     if (filter == "0") return !Sum(it, 25, 29).is_zero();
     if (filter == "M") return !Sum(it, 30, 35).is_zero();
     return true;
@@ -195,12 +197,21 @@ bool PassesDec(const GatherScope& g, std::string_view ap, std::string_view filte
 }
 
 void ClearSheet(const GatherScope& g, SlotSheet* out) {
-  *out = SlotSheet();
-  for (int k = 1; k <= SlotSheet::kSlots; ++k) {
-    out->A_REGIM[static_cast<size_t>(k)] = "  ";
-    out->A_DECLA[static_cast<size_t>(k)] = Codes(g) ? "0" : std::string(6, ' ');
-    out->A_TEXTO[static_cast<size_t>(k)] = kBlankText;
+  // In place: a page clears sheets thousands of times a run.
+  for (int k = 0; k <= SlotSheet::kSlots; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    out->A_ELEM[i].fill(Money());
+    if (k == 0) continue;
+    out->A_REGIM[i].assign("  ");
+    if (Codes(g)) {
+      out->A_DECLA[i].assign("0");
+    } else {
+      out->A_DECLA[i].assign(6, ' ');
+    }
+    out->A_TEXTO[i].assign(kBlankText);
   }
+  out->MLISTAELE = 0;
+  out->M_NUMINM = 0;
 }
 
 // The overflow accumulator of F_IMPRLIN and the slot of its summary label.

@@ -70,6 +70,27 @@ void IMPR2(const FormReturn& r, PageState& p);
 // Page D: the payment or refund document (796 characters of boxes).
 void IMPRD(const FormReturn& r, PageState& p);
 
+// Pages 9 to 12 and 17 (records 11 to 14 and 19): gains and losses,
+// integration and offsets of the bases, plan reductions, the result of a
+// complementary return and the spouse's suspended payment.
+void IMPRRO9(const FormReturn& r, PageState& p);
+void IMPRRO10(const FormReturn& r, PageState& p);
+void IMPRRO11(const FormReturn& r, PageState& p);
+void IMPRRO12(const FormReturn& r, PageState& p);
+void IMPRRO17(const FormReturn& r, PageState& p);
+// Pages 18 to 24 (annex records 20 to 34): state deductions, donations,
+// business-incentive balances (page 20: records 22 and 23, the second by
+// IMPR20B), regional deductions with the rental annex (page 21 closes its
+// own records), amounts pending from earlier years.
+void IMPRRO18(const FormReturn& r, PageState& p);
+void IMPRRO19(const FormReturn& r, PageState& p);
+void IMPRRO20(const FormReturn& r, PageState& p);
+void IMPR20B(const FormReturn& r, PageState& p);
+void IMPRRO21(const FormReturn& r, PageState& p);
+void IMPRRO22(const FormReturn& r, PageState& p);
+void IMPRRO23(const FormReturn& r, PageState& p);
+void IMPRRO24(const FormReturn& r, PageState& p);
+
 // The routine of a form page (1 to 24; 25 is page D), or nullptr while the
 // page is not built: the file then carries the pages that exist.
 PageRoutine PageRoutineOf(int page);

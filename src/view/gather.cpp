@@ -297,8 +297,10 @@ bool PassesDeclarant(const Session& s, const Rec& r, std::string_view filter, in
     switch (f) {
       case '4': return !r.Sum(1, 6).is_zero() || !PlanEntry(s.A_PLAN1, valdec).is_zero();
       case '7': return !r.Sum(7, 12).is_zero() || !PlanEntry(s.A_PLAND1, valdec).is_zero();
-      case '9': return !(r.V(2) + r.Sum(14, 18)).is_zero();
-      case 'P': return !(r.V(3) + r.Sum(20, 24)).is_zero();
+      // Plans of the disabled person (this year V13, excesses V14-V18) and
+      // plans for disabled relatives (V19, V20-V24).
+      case '9': return !r.Sum(13, 18).is_zero();
+      case 'P': return !r.Sum(19, 24).is_zero();
       case '0': return !r.Sum(25, 29).is_zero();
       case 'M': return !r.Sum(30, 35).is_zero();
       default: return true;

@@ -26,7 +26,7 @@ size_t Persons(const std::vector<PlanCategory>& cats) {
 
 // Splits `total` over the categories; `limits` (may be null) are the
 // persons' limits.
-void Split(Session& s, Money total, const std::vector<PlanCategory>& cats,
+void Split(PlanSplit& s, Money total, const std::vector<PlanCategory>& cats,
            const std::vector<Money>* limits) {
   s.A_PROV.fill(Money());
   s.M_NN1 = 0;
@@ -104,25 +104,53 @@ std::vector<PlanCategory> PlanCategories(const Session& s, PlanKind kind) {
   return {};
 }
 
+PlanSplit SplitPlan(const Session& s, PlanKind kind) {
+  using namespace calc::liq;
+  PlanSplit out;
+  switch (kind) {
+    case PlanKind::kGeneral:
+      Split(out, s.A_LIQUI[kPlanReduction], PlanCategories(s, kind), &s.A_DEDU);
+      break;
+    case PlanKind::kDisabled:
+      Split(out, s.A_LIQUI[kDisabledPlanReduction], PlanCategories(s, kind), nullptr);
+      break;
+    case PlanKind::kPatrimony:
+      Split(out, s.A_LIQUI[kProtectedPatrimony], PlanCategories(s, kind), nullptr);
+      break;
+    case PlanKind::kSports:
+      Split(out, s.A_LIQUI[kPlanMReduction], PlanCategories(s, kind), nullptr);
+      break;
+  }
+  return out;
+}
+
+namespace {
+
+void Store(Session& s, const PlanSplit& p) {
+  s.M_NN1 = p.M_NN1;
+  s.M_NN2 = p.M_NN2;
+  s.A_PROV = p.A_PROV;
+}
+
+}  // namespace
+
 bool F_PLANGEN(Session& s) {
-  Split(s, s.A_LIQUI[calc::liq::kPlanReduction], PlanCategories(s, PlanKind::kGeneral), &s.A_DEDU);
+  Store(s, SplitPlan(s, PlanKind::kGeneral));
   return true;
 }
 
 bool F_PLANMIN(Session& s) {
-  Split(s, s.A_LIQUI[calc::liq::kDisabledPlanReduction], PlanCategories(s, PlanKind::kDisabled),
-        nullptr);
+  Store(s, SplitPlan(s, PlanKind::kDisabled));
   return true;
 }
 
 bool F_PATRMIN(Session& s) {
-  Split(s, s.A_LIQUI[calc::liq::kProtectedPatrimony], PlanCategories(s, PlanKind::kPatrimony),
-        nullptr);
+  Store(s, SplitPlan(s, PlanKind::kPatrimony));
   return true;
 }
 
 bool F_PLANDEP(Session& s) {
-  Split(s, s.A_LIQUI[calc::liq::kPlanMReduction], PlanCategories(s, PlanKind::kSports), nullptr);
+  Store(s, SplitPlan(s, PlanKind::kSports));
   return true;
 }
 

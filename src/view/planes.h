@@ -43,6 +43,14 @@ enum class PlanKind { kGeneral, kDisabled, kPatrimony, kSports };
 // The categories of a routine in order of priority (the table above).
 std::vector<PlanCategory> PlanCategories(const Session& s, PlanKind kind);
 
+// The split of one routine computed without touching the session (the
+// form pages read it from a computed return they must not change).
+struct PlanSplit {
+  int M_NN1 = 0, M_NN2 = 0;
+  Slots<Money, 8> A_PROV;
+};
+PlanSplit SplitPlan(const Session& s, PlanKind kind);
+
 bool F_PLANGEN(Session& s);
 bool F_PLANMIN(Session& s);
 bool F_PATRMIN(Session& s);

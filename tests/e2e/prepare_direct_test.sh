@@ -146,8 +146,12 @@ assert line.startswith('<T100020180A0000><AUX>'), line[:40]
 assert line[22 + 70:22 + 74] == '1.00'
 assert line.endswith('</T10035000></T100020180A0000>'), line[-40:]
 tags = [line[i + 5:i + 7] for i in range(len(line)) if line.startswith('<T100', i)][1:]
-# Pages 1 and 2 and page D: the pages the file carries so far.
-assert tags == ['01', '02', '04', '35'], tags
+# Work income only: pages 1 and 2, the pages 11 to 17 every return has
+# (records 13 to 19; those whose routine is built), page D.
+assert tags[:3] == ['01', '02', '04'] and tags[-1] == '35', tags
+assert tags == sorted(tags), tags
+assert {'13', '14', '19'} <= set(tags) <= {'01', '02', '04', '13', '14', '15', '16', '17', '18',
+                                           '19', '35'}, tags
 assert 'GARCIA LOPEZ JUAN' in line and '12345678Z' in line
 
 liq = [None] + [round(float(x) * 100) for x in json.load(open(sys.argv[2]))['A_LIQUI']]

@@ -248,7 +248,7 @@ TEST(Page2, ACoupleWithWorkIncomeGetsTwoSheets) {
   EXPECT_EQ(s2.substr(c1 + 1 + 13 * 14, 13), std::string(13, '0'));
 }
 
-TEST(PageOrder, PagesWithoutTheirRoutineAreLeftOut) {
+TEST(PageOrder, FlaggedPagesInOrderUnderTheirTags) {
   MemoryReturn m = Single();
   m.s.MCOMUNIDAD = 9;
   for (int p : {1, 2, 3, 11, 17, 21}) m.s.A_PAGINA[static_cast<size_t>(p)] = Money::Units(1);
@@ -257,7 +257,8 @@ TEST(PageOrder, PagesWithoutTheirRoutineAreLeftOut) {
   std::string tags;
   for (size_t at = line.find("<T100", 1); at != std::string::npos; at = line.find("<T100", at + 1))
     tags += line.substr(at + 5, 2) + " ";
-  EXPECT_EQ(tags, "01 02 04 35 ");
+  // Page 3 under 05 once its routine exists; region 9 puts page 21 under 27.
+  EXPECT_EQ(tags, std::string("01 02 04 ") + (PageRoutineOf(3) ? "05 " : "") + "13 19 27 35 ");
 }
 
 // ---- Gatherers ----------------------------------------------------------------
