@@ -184,7 +184,7 @@ TEST(Page16, LargeFamilyResultAndRegionalShare) {
   ASSERT_EQ(recs.size(), 1u);
   ExpectLengths(recs, kRecord18);
   const PageRecord& a = recs[0];
-  EXPECT_EQ(a.Box(13, 50), Pad("TITULO 28-123", 30) + "01" "01012018" "31122018");
+  EXPECT_EQ(a.Box(13, 48), Pad("TITULO 28-123", 30) + "01" "01012018" "31122018");
   EXPECT_EQ(a.Box(61, 41), "02" "1" "22222222J" + std::string(18, ' ') + "2" + std::string(9, ' ') + "0");
   EXPECT_EQ(a.Box(102, 52), Amount(120000) + kZero + Amount(5000) + kZero);
   EXPECT_EQ(a.Box(154, 22), kZero + std::string(9, ' '));

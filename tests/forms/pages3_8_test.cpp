@@ -176,7 +176,7 @@ TEST(Page5, ActivitiesByModulesAndTheExcessIndex) {
   EXPECT_EQ(a.Box(13, 8), "02" "673.2" "1");
   // Module 1: no names in the tax tables; 2.00 units, 5000.00.
   EXPECT_EQ(a.Box(21, 44), std::string(24, ' ') + "000000200" "00000500000");
-  EXPECT_EQ(a.Box(65, 20), "000000000" "00000000000");
+  EXPECT_EQ(a.Box(65, 44), std::string(24, ' ') + "000000000" "00000000000");
   EXPECT_EQ(a.Box(329, 52), Amount(500000) + Amount(10000) + kZero + Amount(490000));
   // Indexed yield 4900 below value 22 (6000): "0130".
   EXPECT_EQ(a.Box(381, 20), "0100" "0100" "0100" "0130" "0100");

@@ -173,7 +173,7 @@ TEST(Page1, SingleParentWithTwoChildren) {
   ASSERT_EQ(p.r02.size(), kRecord02);
   EXPECT_EQ(p.r02.substr(0, 90), "11111111H" "PEREZ LUIS" + std::string(50, ' ') + "01012010" +
                                      "00000000" "0" "301" "3");
-  EXPECT_EQ(p.r02.substr(90, 90), "         " "PEREZ MAR A" + std::string(49, ' ') + "02022012" +
+  EXPECT_EQ(p.r02.substr(90, 90), "         " "PEREZ MARIA" + std::string(49, ' ') + "02022012" +
                                       "00000000" "0" "100" "1");
   for (int e = 2; e < 12; ++e)
     EXPECT_EQ(p.r02.substr(90 * e, 90), std::string(69, ' ') + "00000000000000000 00 ") << e;
