@@ -140,7 +140,9 @@ void OtherCapitalIncome(const FormReturn& r, PageState& p) {
   auto v = [&c](int n) { return c.Elem(1, n); };
   F_IMPR(l, c.A_DECLA[1], 1);
   Values(l, c, 1, {8, 9, 10});
-  F_IMPR(l, v(26), 1);
+  // Income from assigned copyrights: a mark, whatever the declarant's
+  // items add up to.
+  F_IMPR(l, v(26).is_zero() ? "0" : "1", 1);
   Values(l, c, 1, {11, 12});
   const Money sum = v(8) + v(9) + v(10) + v(11) + v(12);
   F_IMPR(l, sum);

@@ -59,7 +59,7 @@ TEST(Alfamin, WindowsLettersAndBlanks) {
       // Capital accented vowels and the other accented letters as their
       // plain letter; the grave accent, braces, bar, tilde and control codes
       // become blanks; trailing blanks go first.
-      {Cp850(u8"ÁÉ`{|}~") + "\x07" + "x   ", "AE     x"},
+      {Cp850(u8"ÁÉ`{|}~") + "\x07" + "x   ", "AE      x"},
       {Cp850(u8"GARCÍA MUÑOZ Üà"), "GARCIA MU\xD1OZ Ua"},
       {"A_b[c]\\ 0-9:;<=>?@", "A_b[c]\\ 0-9:;<=>?@"},
       {"      ", ""},

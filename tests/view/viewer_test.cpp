@@ -252,8 +252,8 @@ TEST_F(ViewerScreens, DeclarantChoiceAndLeaving) {
 TEST_F(ViewerScreens, SpouseLineOfEachSpousesReturn) {
   Couple(8, "S");
   ChooseFamily(8);
-  View({CharKey('1'), CharKey('1'), kEnter, kSpace, CharKey('-'), CharKey('2'), CharKey('1'),
-        kEnter, kSpace, CharKey('-'), CharKey('-')});
+  View({CharKey('1'), CharKey('1'), kEnter, kSpace, kSpace, CharKey('-'), CharKey('2'),
+        CharKey('1'), kEnter, kSpace, kSpace, CharKey('-'), CharKey('-')});
   std::vector<std::pair<std::string, std::string>> seen;  // (declarant, spouse)
   for (const Shot& shot : con().shots) {
     const int d = testing::RowWith(shot, "DECLARANTE         N.I.F.");
