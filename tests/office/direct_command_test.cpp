@@ -175,8 +175,16 @@ TEST_F(PrepareCommandTest, FlaggedPagesWithoutTheirRoutineLeaveTheReturnsPending
   Output o = Run(PrepareCommand, {"6", "--mark", "+"});
   EXPECT_EQ(o.rc, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err.find("006/1.- FAMILIA 6/1: InvalidArgument: " + message), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("006/2.- FAMILIA 6/2: InvalidArgument: " + message), std::string::npos) << o.err;
+  // Each return is listed with the pages it lacks.
+  auto listed = [](const std::string& err, const std::string& label, const std::string& why) {
+    const size_t at = err.find("declarix: " + label);
+    if (at == std::string::npos) return false;
+    const std::string line = err.substr(at, err.find('\n', at) - at);
+    const std::string tail = ": InvalidArgument: " + why;
+    return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(listed(o.err, "006/1.- FAMILIA 6/1", message)) << o.err;
+  EXPECT_TRUE(listed(o.err, "006/2.- FAMILIA 6/2", message)) << o.err;
   EXPECT_FALSE(os::FileExists(Path(6, 1)));
   EXPECT_FALSE(os::FileExists(Path(6, 2)));
   EXPECT_EQ(Field(6, 1, "RENIMPRES"), "- ");
@@ -186,7 +194,7 @@ TEST_F(PrepareCommandTest, FlaggedPagesWithoutTheirRoutineLeaveTheReturnsPending
   o = Run(PrepareBatchCommand, {"--from", "6", "--to", "6", "--mark", "+"});
   EXPECT_EQ(o.rc, 1);
   EXPECT_EQ(o.out, "");
-  EXPECT_NE(o.err.find("006/1.- FAMILIA 6/1: InvalidArgument: " + message), std::string::npos) << o.err;
+  EXPECT_TRUE(listed(o.err, "006/1.- FAMILIA 6/1", message)) << o.err;
   EXPECT_EQ(Field(6, 1, "RENIMPRES"), "- ");
   EXPECT_EQ(Field(6, 2, "RENIMPRES"), "- ");
   EXPECT_EQ(Field(6, 0, "CARACTER"), "  ");
