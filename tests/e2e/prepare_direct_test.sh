@@ -3,8 +3,12 @@
 # fresh data directory, a family created through the cover sheet, one
 # work-income payer, the return finished as individual with a bank
 # account, viewed, and prepared directly for the internet service. Then
-# the submission file is checked byte by byte against what `calc` computes,
-# and the register INTERREN is read by an independent DBF reader.
+# the submission file is checked against what `calc` computes (every
+# flagged page's records in page order with the lengths of the agency's
+# record design, page D byte by byte) and the register INTERREN is read by
+# an independent DBF reader. While pages the computation flags have no
+# routine yet, the return is refused instead: the message names them, and
+# no file, no register line and no printed mark are left.
 # Arguments: the declarix binary and the build directory.
 set -euo pipefail
 BIN=$1

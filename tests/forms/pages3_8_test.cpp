@@ -139,6 +139,17 @@ TEST(Page3, OneLetFlatAndOneGarageFitOneSheet) {
   EXPECT_EQ(recs[0].Box(570, 22), "2" + Pad("GARAJE", 20) + "1");
   EXPECT_EQ(recs[0].Box(618, 1), "1");
   EXPECT_EQ(recs[0].Box(717, 1), "0");
+
+  // Four garages: three on sheet 1, the fourth on sheet 2.
+  for (const char* name : {"GARAJE 2", "GARAJE 3", "GARAJE 4"})
+    m.Item(1, "B ", {{4, Eur(2500)}, {5, Eur(700)}}, TextBuilder().At(23, name));
+  const auto more = WritePage(m, IMPRRO3, 3, 1);
+  ASSERT_EQ(more.size(), 2u);
+  ExpectLengths(more, kRecord05);
+  EXPECT_EQ(more[0].Box(668, 26), "2" + Pad("GARAJE 3", 20) + "02500");
+  EXPECT_EQ(more[1].Box(570, 26), "2" + Pad("GARAJE 4", 20) + "02500");
+  EXPECT_EQ(more[1].Box(619, 1), "0");
+  EXPECT_EQ(more[1].Box(160, 4), "0000");  // no let property on sheet 2
 }
 
 TEST(Page4, ANormalAndASimplifiedActivity) {
