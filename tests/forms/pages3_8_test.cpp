@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "calc/slots.h"
 #include "forms/ficheren.h"
 #include "forms/pages_fixture.h"
+#include "platform/table/dbf.h"
+#include "platform/table/workareas.h"
+#include "store/schema.h"
+#include "support/tempdir.h"
 
 namespace declarix::forms {
 namespace {
@@ -214,6 +220,46 @@ TEST(Page6, AgriculturalIndicesFromTheText) {
   EXPECT_EQ(a.Box(520, 36), "0090" "0000" "0000" "0000" "0000" "0000" "0080" "0000" "0000");
   EXPECT_EQ(a.Box(621, 13), Amount(538000));
   EXPECT_EQ(a.Box(660, 39), Amount(500700) + Amount(700) + Amount(500000));
+}
+
+// The indices of the tax-table rows of key "7": the eleventh field, or
+// the twelfth when text 33 is "+".
+TEST(Page6, AgriculturalIndicesFromTheTaxTables) {
+  testing::TempDir dir;
+  const std::string path = dir.File(store::kRentabla);
+  ASSERT_TRUE(table::Table::Create(path, store::RentablaStructure()).ok());
+  {
+    std::unique_ptr<table::Table> t;
+    ASSERT_TRUE(table::Table::Open(path, table::OpenMode::kExclusive, &t).ok());
+    for (auto [clave, eleventh, twelfth] : {std::tuple<const char*, int64_t, int64_t>{"3", 9, 9},
+                                           {"7", 5600, 7300}, {"7", 2600, 3700}}) {
+      ASSERT_TRUE(t->Append().ok());
+      ASSERT_TRUE(t->PutString("CLAVE", clave).ok());
+      ASSERT_TRUE(t->PutNumberScaled(11, 4, eleventh).ok());
+      ASSERT_TRUE(t->PutNumberScaled(12, 4, twelfth).ok());
+      ASSERT_TRUE(t->Commit().ok());
+    }
+    ASSERT_TRUE(t->Close().ok());
+  }
+  table::WorkAreas areas;
+  ASSERT_TRUE(areas.Use(store::kAreaTabla, path, "RENTABLA").ok());
+  MemoryReturn m;
+  m.s.areas = &areas;
+  m.Record(1);
+  const FormReturn r = m.Return(1);
+  const auto plain = F_IMPAGRIC(r, TextBuilder().t);
+  EXPECT_EQ(plain[0], 5600);
+  EXPECT_EQ(plain[1], 2600);
+  EXPECT_EQ(plain[2], 0);
+  const auto irrigated = F_IMPAGRIC(r, TextBuilder().At(33, "+").t);
+  EXPECT_EQ(irrigated[0], 7300);
+  EXPECT_EQ(irrigated[1], 3700);
+  // On the page: product 2 at 0.26.
+  m.Item(1, "D5", {{2, Eur(100000)}}, TextBuilder().At(28, "1"));
+  const auto recs = WritePage(m, IMPRRO6, 6, 1);
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].Box(45, 28), "00000100000" "0.260 " "00000026000");
+  EXPECT_TRUE(areas.CloseAll().ok());
 }
 
 TEST(Page7, EntitiesOnePerSheetWithTheirSums) {
