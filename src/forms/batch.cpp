@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/os/cp850.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -231,6 +232,20 @@ Status ClearSelection(Session& s, int to, const RecordLock& lock) {
   }
   s.areas->Select(store::kAreaLista);
   return st;
+}
+
+std::string RefusalMessage(const BatchReturn& r, const Status& why) {
+  static const std::string head = Cp850(u8"¡ NO PREPARADA ");
+  static const std::string tail = " ! Pulse una tecla";
+  std::string text;
+  if (why.message().rfind(kMissingPages, 0) == 0) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%03d/%d ", r.family % 1000, r.declarant % 10);
+    text = head + num + why.message();
+  } else {
+    text = (head + ReturnLabel(r)).substr(0, 60);
+  }
+  return (text + tail).substr(0, 75);
 }
 
 std::string ReturnLabel(const BatchReturn& r) {

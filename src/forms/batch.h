@@ -83,6 +83,12 @@ Status ClearSelection(Session& s, int to, const RecordLock& lock);
 // "007/1.- NAME": the return as the messages show it (MNOMBREVIS).
 std::string ReturnLabel(const BatchReturn& r);
 
+// The row-23 message of a return whose file was not written:
+// "¡ NO PREPARADA 007/1.- NAME ! Pulse una tecla", or, when pages of the
+// return have no routine yet, "¡ NO PREPARADA 007/1 FALTAN PAGINAS 11 12 !
+// Pulse una tecla" (code page 850, at most 75 characters).
+std::string RefusalMessage(const BatchReturn& r, const Status& why);
+
 // ENTRAIMP: main-menu option 2. Only option 6 is active.
 void ENTRAIMP(shell::Shell& sh);
 

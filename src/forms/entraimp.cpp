@@ -134,7 +134,7 @@ void Option6(Shell& sh) {
     }
     for (const auto& [r, why] : outcome.failed) {
       shell::Beep(sh);
-      Message(sh, (u8"¡ NO PREPARADA "_cp + ReturnLabel(r)).substr(0, 60) + u8" ! Pulse una tecla"_cp);
+      Message(sh, RefusalMessage(r, why));
       sh.con.GetKey();
     }
     if (!st.ok()) {

@@ -81,15 +81,71 @@ Status OpenRegister(Session& s, bool delete_previous) {
   return t.Zap();
 }
 
+PageCatalogue g_catalogue = PageRoutineOf;
+
+bool Flagged(const FormReturn& r, int page) {
+  return page == 1 || page == kPageD || !r.s.A_PAGINA[static_cast<size_t>(page)].is_zero();
+}
+
+// Removes the family's files and register lines of the other way of
+// filing than `declarant`'s (0: the joint return).
+Status RemoveOtherWay(Session& s, int family, int declarant) {
+  std::vector<int> others;
+  if (declarant == 0) {
+    for (int d = 1; d <= 8; ++d) others.push_back(d);
+  } else {
+    others.push_back(0);
+  }
+  const std::string dir = SubmissionDir(s.root_dir);
+  Status st;
+  for (int d : others) {
+    Status rm = os::RemoveFile(dir + "/" + SubmissionFileName(family, d));
+    if (st.ok() && !rm.ok()) st = rm;
+  }
+  table::Table& reg = *s.areas->At(store::kAreaRegister);
+  for (Status at = reg.GoTop(); at.ok() && !reg.Eof(); at = reg.Skip(1)) {
+    std::string texto;
+    Status got = reg.GetString("TEXTO", &texto);
+    if (!got.ok()) return got;
+    texto = texto.substr(0, texto.find_last_not_of(' ') + 1);
+    for (int d : others) {
+      if (texto != RegisterText(family, d)) continue;
+      Status del = reg.Delete();
+      if (del.ok()) del = reg.Commit();
+      if (!del.ok()) return del;
+    }
+  }
+  return st;
+}
+
 }  // namespace
 
+ScopedPageCatalogue::ScopedPageCatalogue(PageCatalogue catalogue) : previous_(g_catalogue) {
+  g_catalogue = catalogue;
+}
+ScopedPageCatalogue::~ScopedPageCatalogue() { g_catalogue = previous_; }
+
+std::vector<int> MissingPages(const FormReturn& r) {
+  std::vector<int> out;
+  for (int page = 1; page < kPageD; ++page)
+    if (Flagged(r, page) && !g_catalogue(page)) out.push_back(page);
+  return out;
+}
+
+std::string MissingPagesText(const std::vector<int>& pages) {
+  std::string t = kMissingPages;
+  for (int p : pages) t += " " + std::to_string(p);
+  return t;
+}
+
 Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
+  const std::vector<int> missing = MissingPages(r);
+  if (!missing.empty()) return Status::InvalidArgument(MissingPagesText(missing));
   SubmissionLine line;
   line.Raw(EnvelopeStart());
   for (int page = 1; page <= kPageD; ++page) {
-    if (page != kPageD && r.s.A_PAGINA[static_cast<size_t>(page)].is_zero()) continue;
-    PageRoutine routine = PageRoutineOf(page);
-    if (!routine) continue;
+    if (!Flagged(r, page)) continue;
+    PageRoutine routine = g_catalogue(page);
     const int tag = PageTag(page, r.s.MCOMUNIDAD);
     PageState p{line};
     for (p.MPAGACTU = 1; p.MPAGACTU <= p.MPAGCOMP; ++p.MPAGACTU) {
@@ -139,6 +195,7 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
     if (st.ok()) st = reg.PutString("TEXTO", RegisterText(r.family.family, r.declarant));
     if (st.ok()) st = reg.Commit();
   }
+  if (st.ok()) st = RemoveOtherWay(s, r.family.family, r.declarant);
   if (st.ok() && path) *path = dir + "/" + name;
   if (run.MCANTIDAD > 0 && run.MCANTIDEC >= run.MCANTIDAD - 1) {
     Status c = CloseSubmissionRegister(s);

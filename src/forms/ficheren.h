@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "calc/items.h"
 #include "forms/family_records.h"
@@ -37,15 +38,43 @@ struct SubmissionRun {
 // A_PAGINA as the computation left them), and adds it to the register. The
 // register is opened on the run's first file and closed after its last
 // (MCANTIDEC = MCANTIDAD - 1); *path receives the file written.
-// The file carries the pages whose flag is set and whose routine exists.
+// The file carries every page whose flag is set, page 1 and page D. A
+// return with a flagged page whose routine does not exist yet gets no file
+// and no register line (InvalidArgument naming the pages, see
+// MissingPagesText). Once the file is written, the family's files and
+// register lines of the other way of filing (the joint return's, or the
+// individual ones') are removed, so that the agency's software never
+// imports both.
 Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::string* path);
+
+// The flagged pages of the return (1 to 24) that have no routine.
+std::vector<int> MissingPages(const FormReturn& r);
+// The refusal of a return with such pages: "FALTAN PAGINAS 11 12 17".
+inline constexpr char kMissingPages[] = "FALTAN PAGINAS";
+std::string MissingPagesText(const std::vector<int>& pages);
+
+// The catalogue the file writer takes the page routines from: PageRoutineOf,
+// unless a test stands in routines for the pages not built yet while the
+// object lives.
+using PageCatalogue = PageRoutine (*)(int page);
+class ScopedPageCatalogue {
+ public:
+  explicit ScopedPageCatalogue(PageCatalogue catalogue);
+  ~ScopedPageCatalogue();
+  ScopedPageCatalogue(const ScopedPageCatalogue&) = delete;
+  ScopedPageCatalogue& operator=(const ScopedPageCatalogue&) = delete;
+
+ private:
+  PageCatalogue previous_;
+};
 
 // Closes the register when it is still open (runs that end early) and
 // selects work area 5.
 Status CloseSubmissionRegister(Session& s);
 
 // Builds the file's line (envelope, pages, CR LF) without writing anything.
-// InvalidArgument when a figure does not fit its box.
+// InvalidArgument when a figure does not fit its box, or when a flagged
+// page has no routine (the message is MissingPagesText).
 Status BuildSubmissionLine(const FormReturn& r, std::string* line);
 
 // One family read for preparation: its records and all its items with

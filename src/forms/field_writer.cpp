@@ -47,6 +47,10 @@ std::string Filter(std::string_view cp850, bool letters) {
       r = kWinCedilla;
     } else if (c == kCp850Acute) {
       r = letters ? kWinAcute : ' ';
+    } else if (const char plain = cp850::PlainLetter(ch); plain != 0) {
+      // An accented capital (Á, Ü, À ...) is written as its plain letter,
+      // so that a name keeps its letters.
+      r = cp850::ToUpper(plain);
     }
     out.push_back(r);
   }

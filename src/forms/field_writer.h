@@ -61,6 +61,7 @@ class SubmissionLine {
 //   Ñ ñ                    209         209
 //   Ç ç                    199         199
 //   acute accent (239)     blank       180
+//   other accented letters the plain letter (Á -> A, Ü -> U, À -> A)
 //   anything else          blank       blank
 std::string F_ALFANUM(std::string_view cp850);
 std::string F_ALFABET(std::string_view cp850);

@@ -205,7 +205,10 @@ void Dwellings(SubmissionLine& l, const FormReturn& r) {
       const int64_t half = MulRate(basis, 1, 2).cents();
       F_IMPR(l, half, 5);
       F_IMPR(l, half, 5);
-    } else if ((First(code) - '0') - 1 == r.declarant || (r.Joint() && code == "2")) {
+    } else if ((First(code) - '0') - 1 == r.declarant || (r.Joint() && code == "2") ||
+               (!couple && code == "2")) {
+      // Gathered for one declarant (a child), every item is labelled "2"
+      // and is the declarant's own.
       F_IMPR(l, basis.cents(), 5);
       l.Raw("00000");
     } else {

@@ -5,7 +5,6 @@
 namespace declarix::forms {
 
 PageRoutine PageRoutineOf(int page) {
-  // Pages 3 to 24 are written by their own routines once they exist.
   switch (page) {
     case 1: return IMPR1;
     case 2: return IMPR2;
@@ -21,6 +20,16 @@ PageRoutine PageRoutineOf(int page) {
     case 22: return IMPRRO22;
     case 23: return IMPRRO23;
     case 24: return IMPRRO24;
+    case 3: return IMPRRO3;
+    case 4: return IMPRRO4;
+    case 5: return IMPRRO5;
+    case 6: return IMPRRO6;
+    case 7: return IMPRRO7;
+    case 8: return IMPRRO8;
+    case 13: return IMPRRO13;
+    case 14: return IMPRRO14;
+    case 15: return IMPRRO15;
+    case 16: return IMPRRO16;
     case kPageD: return IMPRD;
     default: return nullptr;
   }

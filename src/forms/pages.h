@@ -13,7 +13,10 @@
 // further sheets); percentages are whole hundredths (50.00 % -> 05000).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/money.h"
 #include "calc/items.h"
@@ -67,6 +70,32 @@ void IMPR1B(const FormReturn& r, PageState& p);
 void IMPR1C(const FormReturn& r, PageState& p, char code);
 // Page 2: record 04, one declarant per sheet.
 void IMPR2(const FormReturn& r, PageState& p);
+// Pages 3 to 8: other capital income and real estate (record 05),
+// activities in direct estimation (06), by modules (07), agricultural by
+// modules (08), income attributed by entities (09), imputed income and
+// gains not from transfers (10).
+void IMPRRO3(const FormReturn& r, PageState& p);
+void IMPRRO4(const FormReturn& r, PageState& p);
+void IMPRRO5(const FormReturn& r, PageState& p);
+void IMPRRO6(const FormReturn& r, PageState& p);
+void IMPRRO7(const FormReturn& r, PageState& p);
+void IMPRRO8(const FormReturn& r, PageState& p);
+// The module names of an activity by modules (its epigraph, text 28-33):
+// the names (15 characters each) of the modules that the tax-table row of
+// the epigraph gives an amount, joined in order; "" without a row.
+std::string F_IMPMODUL(const FormReturn& r, std::string_view epigraph);
+// The seventeen yield indices of an agricultural activity by modules, in
+// ten-thousandths: all the number of its text from character 55 when text
+// 33 is blank and text 34 is "+"; otherwise the tax-table rows of key "7"
+// in order (their twelfth field when text 33 is "+", else the eleventh).
+std::array<int64_t, 17> F_IMPAGRIC(const FormReturn& r, std::string_view text);
+// Pages 13 to 16: reductions per person, bases and minimums (record 15),
+// gross and net taxes (16), total tax, withholdings and disabled relatives
+// (17), large family, result and regional share (18).
+void IMPRRO13(const FormReturn& r, PageState& p);
+void IMPRRO14(const FormReturn& r, PageState& p);
+void IMPRRO15(const FormReturn& r, PageState& p);
+void IMPRRO16(const FormReturn& r, PageState& p);
 // Page D: the payment or refund document (796 characters of boxes).
 void IMPRD(const FormReturn& r, PageState& p);
 
@@ -92,7 +121,8 @@ void IMPRRO23(const FormReturn& r, PageState& p);
 void IMPRRO24(const FormReturn& r, PageState& p);
 
 // The routine of a form page (1 to 24; 25 is page D), or nullptr while the
-// page is not built: the file then carries the pages that exist.
+// page is not built. A return with a flagged page without its routine gets
+// no file (see BuildSubmissionLine).
 PageRoutine PageRoutineOf(int page);
 
 }  // namespace declarix::forms

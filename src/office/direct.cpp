@@ -222,8 +222,7 @@ void IMPDIRRE(Shell& sh) {
                                &outcome);
     for (const auto& [r, why] : outcome.failed) {
       shell::Beep(sh);
-      Message(sh, (u8"¡ NO PREPARADA "_cp + forms::ReturnLabel(r)).substr(0, 60) +
-                      u8" ! Pulse una tecla"_cp);
+      Message(sh, forms::RefusalMessage(r, why));
       sh.con.GetKey();
     }
   }

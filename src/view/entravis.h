@@ -10,6 +10,7 @@
 #include <string>
 
 #include "shell/context.h"
+#include "store/session.h"
 
 namespace declarix::view {
 
@@ -20,6 +21,12 @@ inline constexpr char kVisrentaFile[] = "VISRENTA.TXT";
 // describe the current family (reserved); MOPCION is "2". Returns to the
 // menu with work area 5 selected and every lock of the viewer released.
 void ENTRAVIS(shell::Shell& sh);
+
+// Completes the page flags of a computed return for the view: view page n
+// has data when A_PAGINA[n - 1] is set, and several view pages show
+// sections that the form puts on other pages, so their flags are derived
+// here from the section flags (A_APARTADO) and slots the computation set.
+void CompleteViewPages(Session& s);
 
 // The page codes of the prompt: the screen list, and the printer list
 // (the same followed by "00"). Two characters each.

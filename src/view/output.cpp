@@ -1,5 +1,6 @@
 #include "view/output.h"
 
+#include "platform/os/cp850.h"
 #include "shell/kit.h"
 #include "store/schema.h"
 
@@ -212,7 +213,13 @@ std::string F_ALFAMIN(std::string_view text) {
       case 161: ch = static_cast<char>(237); break;  // í
       case 162: ch = static_cast<char>(243); break;  // ó
       case 163: ch = static_cast<char>(250); break;  // ú
-      default: ch = ' '; break;
+      default: {
+        // Other accented letters (capitals included) as their plain
+        // letter: Á -> A, Ü -> U.
+        const char plain = cp850::PlainLetter(ch);
+        ch = plain != 0 ? plain : ' ';
+        break;
+      }
     }
   }
   return out;

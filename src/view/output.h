@@ -128,7 +128,8 @@ std::string FormatAmount(Money m);
 std::string FormatRate(Money percent, int width);
 // F_ALFAMIN: trailing blanks removed, then code page 850 recoded for a
 // program that reads Windows-1252 (ñ Ñ Ç ç á é í ó ú kept as letters,
-// every other byte outside the plain characters becomes a blank).
+// other accented letters written as their plain letter, Á -> A; every
+// other byte outside the plain characters becomes a blank).
 std::string F_ALFAMIN(std::string_view text);
 // F_BAS_DE: `base` when base × rate rounded equals `amount`, otherwise
 // amount ÷ rate rounded to the cent. REQUIRES: rate not 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <tuple>
 #include <vector>
 
 #include "calc/slots.h"
@@ -24,24 +25,29 @@ size_t Persons(const std::vector<PlanCategory>& cats) {
   return n;
 }
 
+// The first two persons with any contribution of the categories.
+std::pair<int, int> FirstTwo(const std::vector<PlanCategory>& cats) {
+  std::pair<int, int> who{0, 0};
+  const int persons = static_cast<int>(Persons(cats));
+  for (int n = 1; n <= persons && who.second == 0; ++n) {
+    bool any = false;
+    for (const PlanCategory& c : cats) any = any || !c.Of(n).is_zero();
+    if (!any) continue;
+    if (who.first == 0) {
+      who.first = n;
+    } else {
+      who.second = n;
+    }
+  }
+  return who;
+}
+
 // Splits `total` over the categories; `limits` (may be null) are the
 // persons' limits.
 void Split(PlanSplit& s, Money total, const std::vector<PlanCategory>& cats,
            const std::vector<Money>* limits) {
   s.A_PROV.fill(Money());
-  s.M_NN1 = 0;
-  s.M_NN2 = 0;
-  const int persons = static_cast<int>(Persons(cats));
-  for (int n = 1; n <= persons && s.M_NN2 == 0; ++n) {
-    bool any = false;
-    for (const PlanCategory& c : cats) any = any || !c.Of(n).is_zero();
-    if (!any) continue;
-    if (s.M_NN1 == 0) {
-      s.M_NN1 = n;
-    } else {
-      s.M_NN2 = n;
-    }
-  }
+  std::tie(s.M_NN1, s.M_NN2) = FirstTwo(cats);
   if (s.M_NN1 == 0) return;
 
   const Money zero;
@@ -133,6 +139,10 @@ void Store(Session& s, const PlanSplit& p) {
 }
 
 }  // namespace
+
+std::pair<int, int> PlanPersons(const Session& s, PlanKind kind) {
+  return FirstTwo(PlanCategories(s, kind));
+}
 
 bool F_PLANGEN(Session& s) {
   Store(s, SplitPlan(s, PlanKind::kGeneral));

@@ -22,6 +22,7 @@
 // 5/6; two categories -> 1/3, 2/4. A third person is ignored.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "store/session.h"
@@ -50,6 +51,10 @@ struct PlanSplit {
   Slots<Money, 8> A_PROV;
 };
 PlanSplit SplitPlan(const Session& s, PlanKind kind);
+// The first two persons (positions from 1; 0 for none) with any
+// contribution of the routine's categories: M_NN1 and M_NN2 of the split,
+// without changing the session.
+std::pair<int, int> PlanPersons(const Session& s, PlanKind kind);
 
 bool F_PLANGEN(Session& s);
 bool F_PLANMIN(Session& s);

@@ -109,8 +109,11 @@ void VISURO1(Viewer& v) {
   }
   if (t) t->GoTo(s.MREGISLIS);
   Ln(v);
-  Ln(v, {{21, Get(t, "CONYUDNI")}, {32, Get(t, "CONYUNOM").substr(0, 33)},
-         {66, DateOf(t, "CONYUNAC")}, {76, Get(t, "CONYUDIS")}});
+  // The spouse of the return: the cover's spouse, or for the spouse's own
+  // return (declarant 2) the first declarant.
+  const std::string q = v.declarant == 2 ? "DECLA" : "CONYU";
+  Ln(v, {{21, Get(t, q + "DNI")}, {32, Get(t, q + "NOM").substr(0, 33)},
+         {66, DateOf(t, q + "NAC")}, {76, Get(t, q + "DIS")}});
   Ln(v);
   for (int n = 1; n <= 4; ++n) {
     const std::string h = "HIJO" + std::to_string(n);

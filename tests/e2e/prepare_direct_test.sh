@@ -3,8 +3,12 @@
 # fresh data directory, a family created through the cover sheet, one
 # work-income payer, the return finished as individual with a bank
 # account, viewed, and prepared directly for the internet service. Then
-# the submission file is checked byte by byte against what `calc` computes,
-# and the register INTERREN is read by an independent DBF reader.
+# the submission file is checked against what `calc` computes (every
+# flagged page's records in page order with the lengths of the agency's
+# record design, page D byte by byte) and the register INTERREN is read by
+# an independent DBF reader. While pages the computation flags have no
+# routine yet, the return is refused instead: the message names them, and
+# no file, no register line and no printed mark are left.
 # Arguments: the declarix binary and the build directory.
 set -euo pipefail
 BIN=$1
@@ -116,6 +120,14 @@ keys 1 Enter
 wait_for "¿ PREPARAR ?" "prepare question"
 [ "$(text_at p1 7 62 "PENDIENTE")" = "PENDIENTE" ] || fail "print state before"
 keys +
+# Every page the computation flags has its routine: the file is written and
+# the marking question comes (a refusal naming missing pages is a failure).
+for ((i = 0; i < 150; i++)); do
+  screen=$(tmux_text p1)
+  grep -qF "FALTAN PAGINAS" <<<"$screen" && fail "refused: $(tmux_row p1 23)"
+  grep -qF "¿ MARCAR COMO IMPRESA" <<<"$screen" && break
+  sleep 0.1
+done
 wait_for "¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?" "marking question"
 keys +
 wait_for "[1] Renta / [2] Patrimonio" "direct preparation prompt again"
@@ -130,11 +142,13 @@ wait_for "SEGURO" "exit question"
 keys +
 wait_for "EXITED 0" "exit status"
 
-# The file: one CRLF-ended line in Windows-1252 whose envelope and page D
-# hold the figures calc computes for the same return.
-file="$work/AEAT/100/100001_1.REN"
-[ -f "$file" ] || fail "no $file"
 "$BIN" --data "$data" calc 1 1 > "$work/calc.json" || fail "calc"
+file="$work/AEAT/100/100001_1.REN"
+
+# The file: one CRLF-ended line in Windows-1252 whose envelope and page D
+# hold the figures calc computes for the same return; every flagged page's
+# records in page order, each as long as the agency's record design says.
+[ -f "$file" ] || fail "no $file"
 /usr/bin/python3 - "$file" "$work/calc.json" "$data/INTERREN.DBF" "$data/LISTA18.DBF" <<'EOF' || fail "submission file"
 import json, sys
 from dbfread import DBF
@@ -145,16 +159,42 @@ line = raw[:-2].decode('cp1252')
 assert line.startswith('<T100020180A0000><AUX>'), line[:40]
 assert line[22 + 70:22 + 74] == '1.00'
 assert line.endswith('</T10035000></T100020180A0000>'), line[-40:]
-tags = [line[i + 5:i + 7] for i in range(len(line)) if line.startswith('<T100', i)][1:]
-# Work income only: pages 1 and 2, the pages 11 to 17 every return has
-# (records 13 to 19; those whose routine is built), page D.
-assert tags[:3] == ['01', '02', '04'] and tags[-1] == '35', tags
-assert tags == sorted(tags), tags
-assert {'13', '14', '19'} <= set(tags) <= {'01', '02', '04', '13', '14', '15', '16', '17', '18',
-                                           '19', '35'}, tags
+calc = json.load(open(sys.argv[2]))
+flags = calc['A_PAGINA']
+flagged = [p for p in range(1, 25) if float(flags[p - 1]) > 0]
+region = int([r for r in DBF(sys.argv[4]) if r['DECLANUM'] == 0][0]['COMUNIDAD'])
+def tag(page):
+    if page <= 19: return page + 2
+    if page == 20: return 22
+    if page == 21:
+        return 29 if region > 16 else 28 if region >= 12 else 27 if region >= 9 else \
+               26 if region >= 6 else 25 if region >= 4 else 24
+    return {22: 32, 23: 33, 24: 34}[page]
+# Whole record lengths of the agency's design, by tag.
+length = {1: 2056, 2: 2421, 3: 641, 4: 1136, 5: 1427, 6: 1103, 7: 1155, 8: 1310, 9: 1198,
+          10: 1234, 11: 1208, 12: 1066, 13: 995, 14: 1105, 15: 1138, 16: 1279, 17: 1175,
+          18: 861, 19: 857, 20: 1051, 21: 1170, 22: 2769, 23: 1924, 24: 1283, 25: 1259,
+          26: 1348, 27: 1177, 28: 1199, 29: 1238, 32: 1329, 33: 1740, 34: 977, 35: 820}
+records = []
+at = line.index('</AUX>') + 6
+while line.startswith('<T100', at):
+    t = int(line[at + 5:at + 7])
+    end = line.index('</T100%02d000>' % t, at) + 12
+    records.append((t, end - at))
+    at = end
+assert line[at:] == '</T100020180A0000>', line[at:at + 40]
+expected = []
+for p in [1] + [p for p in flagged if p != 1]:
+    expected += [1, 2] if p == 1 else [22, 23] if p == 20 else [tag(p)]
+expected.append(35)
+tags = [t for t, _ in records]
+# Continuation sheets repeat their tag; the order is the page order.
+assert [t for i, t in enumerate(tags) if i == 0 or tags[i - 1] != t] == expected, (tags, expected)
+for t, n in records:
+    assert n == length[t], (t, n, length[t])
 assert 'GARCIA LOPEZ JUAN' in line and '12345678Z' in line
 
-liq = [None] + [round(float(x) * 100) for x in json.load(open(sys.argv[2]))['A_LIQUI']]
+liq = [None] + [round(float(x) * 100) for x in calc['A_LIQUI']]
 def box(cents):
     return ('N%012d' % -cents) if cents < 0 else '%013d' % cents
 d = line[line.index('<T10035000> ') + 12:line.index('</T10035000>')]

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forms/batch.h"
+#include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
 #include "platform/os/file.h"
 #include "platform/table/reclock.h"
@@ -132,6 +133,7 @@ class BatchTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<Workstation> w_;
+  ScopedPageCatalogue stand_ins_{fixture::WithStandIns};
 };
 
 // Keys: option 6, limits 0 to 999 (Enter, Enter), quantity and Enter,

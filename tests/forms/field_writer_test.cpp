@@ -90,10 +90,13 @@ TEST(FieldWriter, FiltersMapCharacterByCharacter) {
     const char* alfanum;
     const char* alfabet;
   } cases[] = {
-      {u8"ñandú"_cp, "\xD1" "AND ", "\xD1" "AND "},      // accented vowels: blanks
+      {u8"ñandú"_cp, "\xD1" "ANDU", "\xD1" "ANDU"},      // accented vowels: plain letters
       {u8"Çç"_cp, "\xC7\xC7", "\xC7\xC7"},
       {u8"D´ARC"_cp, "D ARC", "D\xB4" "ARC"},            // the acute accent
-      {u8"José María"_cp, "JOS  MAR A", "JOS  MAR A"},
+      {u8"José María"_cp, "JOSE MARIA", "JOSE MARIA"},
+      // Capitals typed with their accents keep the official surname.
+      {u8"GARCÍA MUÑOZ JOSÉ"_cp, "GARCIA MU\xD1OZ JOS" "E", "GARCIA MU\xD1OZ JOS" "E"},
+      {u8"ÀÈÌÒÙ ÂÊÎÔÛ ÄËÏÖÜ"_cp, "AEIOU AEIOU AEIOU", "AEIOU AEIOU AEIOU"},
       {"a1:b;2", "A1:B;2", "A  B  "},
       {"O'Neil, J-P", "O'NEIL, J-P", "O'NEIL, J-P"},
       {"A&B.C_D", "A&B.C_D", "A B C D"},

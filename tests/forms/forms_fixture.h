@@ -12,6 +12,7 @@
 #include "base/money.h"
 #include "calc/family_fixture.h"
 #include "forms/family_records.h"
+#include "forms/ficheren.h"
 #include "forms/pages.h"
 #include "platform/table/field_codec.h"
 
@@ -70,5 +71,15 @@ struct MemoryReturn {
     return line.text();
   }
 };
+
+// The page catalogue with an empty record standing in for every page whose
+// routine is not built yet: runs around the file writer (batch, direct
+// preparation, register) are tested on computed returns, which always flag
+// such pages. Use it with ScopedPageCatalogue.
+inline void EmptyPage(const FormReturn&, PageState&) {}
+inline PageRoutine WithStandIns(int page) {
+  PageRoutine r = PageRoutineOf(page);
+  return r ? r : EmptyPage;
+}
 
 }  // namespace declarix::forms::fixture

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <string>
 
 #include "calc/slots.h"
@@ -141,6 +144,16 @@ TEST(Page1, CommonDwellingOnAJointReturn) {
   EXPECT_EQ(r01.substr(kDwelling + 256, 29), "0B1234567" + std::string(20, ' '));
 }
 
+// A child who files: every item gathered for it is labelled "2", and its
+// own dwelling share goes to the declarant's box.
+TEST(Page1, ChildsOwnDwellingShare) {
+  MemoryReturn m = Single();
+  m.Record(3).Set("DECLANOM", "PEREZ HIJO");
+  m.Item(3, "B ", {{4, 100.00_eur}, {6, 1.00_eur}, {7, 1.00_eur}}, "  CALLE LUNA 2");
+  const std::string r01 = Split(m.Page(IMPR1, 3)).r01;
+  EXPECT_EQ(r01.substr(kDwelling, 32), "1" "10000" "00000" "1" "CALLE LUNA 2" + std::string(8, ' '));
+}
+
 TEST(Page1, SingleParentWithTwoChildren) {
   MemoryReturn m = Single();
   ListaRecord& h = m.records.head;
@@ -160,7 +173,7 @@ TEST(Page1, SingleParentWithTwoChildren) {
   ASSERT_EQ(p.r02.size(), kRecord02);
   EXPECT_EQ(p.r02.substr(0, 90), "11111111H" "PEREZ LUIS" + std::string(50, ' ') + "01012010" +
                                      "00000000" "0" "301" "3");
-  EXPECT_EQ(p.r02.substr(90, 90), "         " "PEREZ MAR A" + std::string(49, ' ') + "02022012" +
+  EXPECT_EQ(p.r02.substr(90, 90), "         " "PEREZ MARIA" + std::string(49, ' ') + "02022012" +
                                       "00000000" "0" "100" "1");
   for (int e = 2; e < 12; ++e)
     EXPECT_EQ(p.r02.substr(90 * e, 90), std::string(69, ' ') + "00000000000000000 00 ") << e;
@@ -248,17 +261,38 @@ TEST(Page2, ACoupleWithWorkIncomeGetsTwoSheets) {
   EXPECT_EQ(s2.substr(c1 + 1 + 13 * 14, 13), std::string(13, '0'));
 }
 
-TEST(PageOrder, FlaggedPagesInOrderUnderTheirTags) {
+// Every page the computation can flag has its routine: a missing one would
+// make every return that flags it unfileable.
+TEST(PageCatalogue, EveryPageHasItsRoutine) {
+  for (int page = 1; page <= kPageD; ++page)
+    EXPECT_NE(PageRoutineOf(page), nullptr) << "page " << page << " has no routine";
+}
+
+TEST(PageCatalogue, AFlaggedPageWithoutItsRoutineGivesNoFile) {
   MemoryReturn m = Single();
   m.s.MCOMUNIDAD = 9;
-  for (int p : {1, 2, 3, 11, 17, 21}) m.s.A_PAGINA[static_cast<size_t>(p)] = Money::Units(1);
+  for (int p : {2, 3, 4, 21}) m.s.A_PAGINA[static_cast<size_t>(p)] = Money::Units(1);
+  ScopedPageCatalogue without(
+      [](int page) { return page == 3 || page == 21 ? nullptr : fixture::WithStandIns(page); });
+  std::string line = "unchanged";
+  const Status st = BuildSubmissionLine(m.Return(1), &line);
+  EXPECT_TRUE(st.IsInvalidArgument());
+  EXPECT_EQ(st.message(), "FALTAN PAGINAS 3 21");
+  EXPECT_EQ(line, "unchanged");
+  EXPECT_EQ(MissingPages(m.Return(1)), (std::vector<int>{3, 21}));
+}
+
+TEST(PageCatalogue, FlaggedPagesInPageOrder) {
+  MemoryReturn m = Single();
+  m.s.MCOMUNIDAD = 9;
+  for (int p : {2, 3, 11, 17, 21}) m.s.A_PAGINA[static_cast<size_t>(p)] = Money::Units(1);
+  ScopedPageCatalogue stand_ins(fixture::WithStandIns);
   std::string line;
   ASSERT_TRUE(BuildSubmissionLine(m.Return(1), &line).ok());
   std::string tags;
   for (size_t at = line.find("<T100", 1); at != std::string::npos; at = line.find("<T100", at + 1))
     tags += line.substr(at + 5, 2) + " ";
-  // Page 3 under 05 once its routine exists; region 9 puts page 21 under 27.
-  EXPECT_EQ(tags, std::string("01 02 04 ") + (PageRoutineOf(3) ? "05 " : "") + "13 19 27 35 ");
+  EXPECT_EQ(tags, "01 02 04 05 13 19 27 35 ");
 }
 
 // ---- Gatherers ----------------------------------------------------------------

@@ -210,6 +210,7 @@ class SubmissionFiles : public ::testing::Test {
     std::unique_ptr<table::Table> t;
     EXPECT_TRUE(table::Table::Open(d_.File(store::kInterren), table::OpenMode::kShared, &t).ok());
     for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+      if (t->Deleted()) continue;
       std::string v;
       t->GetString("TEXTO", &v);
       out.push_back(v.substr(0, v.find_last_not_of(' ') + 1));
@@ -219,6 +220,7 @@ class SubmissionFiles : public ::testing::Test {
 
   calc::fixture::DataDir d_;
   Session s_;
+  ScopedPageCatalogue stand_ins_{fixture::WithStandIns};
 };
 
 TEST_F(SubmissionFiles, OneLineWithEnvelopeAndPageD) {
@@ -271,6 +273,31 @@ TEST_F(SubmissionFiles, ARunThatDeletesThePreviousFiles) {
   EXPECT_TRUE(os::FileExists(p2));
   EXPECT_TRUE(os::FileExists(s_.root_dir + "/AEAT/100/keep.txt"));
   EXPECT_EQ(Register(), std::vector<std::string>{"\\AEAT\\100\\100002_1.REN"});
+}
+
+TEST_F(SubmissionFiles, TheOtherWayOfFilingIsRemoved) {
+  Single(4, "CUATRO");
+  Single(5, "CINCO");
+  SubmissionRun run;
+  std::string p1, p0, other;
+  ASSERT_TRUE(Write(4, 1, run, &p1).ok());
+  ASSERT_TRUE(Write(5, 1, run, &other).ok());
+  // The family filed jointly afterwards: its individual file goes.
+  ASSERT_TRUE(Write(4, 0, run, &p0).ok());
+  EXPECT_TRUE(os::FileExists(p0));
+  EXPECT_FALSE(os::FileExists(p1));
+  EXPECT_TRUE(os::FileExists(other));
+  EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
+  EXPECT_EQ(Register(), (std::vector<std::string>{"\\AEAT\\100\\100005_1.REN",
+                                                  "\\AEAT\\100\\100004_0.REN"}));
+  // And individually again: the joint file goes.
+  SubmissionRun again;
+  ASSERT_TRUE(Write(4, 1, again, &p1).ok());
+  EXPECT_FALSE(os::FileExists(p0));
+  EXPECT_TRUE(os::FileExists(p1));
+  EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
+  EXPECT_EQ(Register(), (std::vector<std::string>{"\\AEAT\\100\\100005_1.REN",
+                                                  "\\AEAT\\100\\100004_1.REN"}));
 }
 
 TEST_F(SubmissionFiles, RegisterHeldByAnotherWorkstationWritesNothing) {

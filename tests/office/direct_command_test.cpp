@@ -11,6 +11,7 @@
 
 #include "calc/family_fixture.h"
 #include "forms/batch.h"
+#include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
 #include "office/direct_command.h"
 #include "platform/os/file.h"
@@ -95,6 +96,7 @@ class PrepareCommandTest : public ::testing::Test {
 
   DataDir d_;
   std::string root_;
+  forms::ScopedPageCatalogue stand_ins_{forms::fixture::WithStandIns};
 };
 
 TEST_F(PrepareCommandTest, SeparateReturnsOfACoupleWithMarking) {
@@ -165,6 +167,42 @@ TEST_F(PrepareCommandTest, BatchQuantityClearAndMark) {
   EXPECT_EQ(o.out, Path(1, 1) + "\n" + Path(4, 1) + "\n" + Path(5, 1) + "\n");
   EXPECT_FALSE(os::FileExists(Path(2, 1)));
   EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");  // not marked without --mark
+}
+
+TEST_F(PrepareCommandTest, FlaggedPagesWithoutTheirRoutineLeaveTheReturnsPending) {
+  // A catalogue without page 2 (work income, flagged on these returns).
+  forms::ScopedPageCatalogue without_page_2(
+      [](int page) { return page == 2 ? nullptr : forms::fixture::WithStandIns(page); });
+  const std::string message = forms::MissingPagesText({2});
+  ASSERT_EQ(message, "FALTAN PAGINAS 2");
+  Family(6, 'S', 2);
+  Output o = Run(PrepareCommand, {"6", "--mark", "+"});
+  EXPECT_EQ(o.rc, 1);
+  EXPECT_EQ(o.out, "");
+  // Each return is listed with the pages it lacks.
+  auto listed = [](const std::string& err, const std::string& label, const std::string& why) {
+    const size_t at = err.find("declarix: " + label);
+    if (at == std::string::npos) return false;
+    const std::string line = err.substr(at, err.find('\n', at) - at);
+    const std::string tail = ": InvalidArgument: " + why;
+    return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  EXPECT_TRUE(listed(o.err, "006/1.- FAMILIA 6/1", message)) << o.err;
+  EXPECT_TRUE(listed(o.err, "006/2.- FAMILIA 6/2", message)) << o.err;
+  EXPECT_FALSE(os::FileExists(Path(6, 1)));
+  EXPECT_FALSE(os::FileExists(Path(6, 2)));
+  EXPECT_EQ(Field(6, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(6, 2, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(6, 0, "CARACTER"), "  ");
+  // The batch run: listed in its report, left pending, selection cleared.
+  o = Run(PrepareBatchCommand, {"--from", "6", "--to", "6", "--mark", "+"});
+  EXPECT_EQ(o.rc, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(listed(o.err, "006/1.- FAMILIA 6/1", message)) << o.err;
+  EXPECT_EQ(Field(6, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(6, 2, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(6, 0, "CARACTER"), "  ");
+  EXPECT_FALSE(os::FileExists(Path(6, 1)));
 }
 
 TEST_F(PrepareCommandTest, BatchRefusals) {

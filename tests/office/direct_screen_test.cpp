@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
 #include "office/direct.h"
 #include "platform/os/file.h"
@@ -97,6 +98,7 @@ class DirectScreenTest : public ::testing::Test {
 
   TempDir dir_;
   std::unique_ptr<Workstation> w_;
+  forms::ScopedPageCatalogue stand_ins_{forms::fixture::WithStandIns};
 };
 
 TEST_F(DirectScreenTest, PreparesTheFileAndMarksItPrinted) {

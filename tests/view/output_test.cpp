@@ -56,9 +56,11 @@ TEST(Alfamin, WindowsLettersAndBlanks) {
       // "Año" and a circumflex: A, ñ as 241, o, a blank.
       {Cp850(u8"Año^"), "A\xF1o "},
       {Cp850(u8"ñÑÇçáéíóú"), "\xF1\xD1\xC7\xE7\xE1\xE9\xED\xF3\xFA"},
-      // Capital accented vowels, the grave accent, braces, bar, tilde and
-      // control codes become blanks; trailing blanks go first.
-      {Cp850(u8"ÁÉ`{|}~") + "\x07" + "x   ", "        x"},
+      // Capital accented vowels and the other accented letters as their
+      // plain letter; the grave accent, braces, bar, tilde and control codes
+      // become blanks; trailing blanks go first.
+      {Cp850(u8"ÁÉ`{|}~") + "\x07" + "x   ", "AE      x"},
+      {Cp850(u8"GARCÍA MUÑOZ Üà"), "GARCIA MU\xD1OZ Ua"},
       {"A_b[c]\\ 0-9:;<=>?@", "A_b[c]\\ 0-9:;<=>?@"},
       {"      ", ""},
   };

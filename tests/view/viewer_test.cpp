@@ -254,6 +254,27 @@ TEST_F(ViewerScreens, DeclarantChoiceAndLeaving) {
   EXPECT_EQ(con().pending_keys(), 1u);
 }
 
+// Page "1 " of each spouse's own return: the declarant line is the
+// spouse whose return it is, the spouse line the other one.
+TEST_F(ViewerScreens, SpouseLineOfEachSpousesReturn) {
+  Couple(8, "S");
+  ChooseFamily(8);
+  View({CharKey('1'), CharKey('1'), kEnter, kSpace, kSpace, CharKey('-'), CharKey('2'),
+        CharKey('1'), kEnter, kSpace, kSpace, CharKey('-'), CharKey('-')});
+  std::vector<std::pair<std::string, std::string>> seen;  // (declarant, spouse)
+  for (const Shot& shot : con().shots) {
+    const int d = testing::RowWith(shot, "DECLARANTE         N.I.F.");
+    const int c = testing::RowWith(shot, "CONYUGE            N.I.F.");
+    if (d < 0 || c < 0) continue;
+    std::pair<std::string, std::string> names{shot[static_cast<size_t>(d + 1)].substr(32, 17),
+                                              shot[static_cast<size_t>(c + 1)].substr(32, 17)};
+    if (seen.empty() || seen.back() != names) seen.push_back(names);
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], std::make_pair(std::string("GARCIA LOPEZ JUAN"), std::string("PEREZ RUIZ MARIA ")));
+  EXPECT_EQ(seen[1], std::make_pair(std::string("PEREZ RUIZ MARIA "), std::string("GARCIA LOPEZ JUAN")));
+}
+
 // At a page break End stops the run (the rest of the summary too); PgDn,
 // PgUp and any other key show the next screen page.
 TEST_F(ViewerScreens, PageBreakKeys) {

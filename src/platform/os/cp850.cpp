@@ -178,4 +178,16 @@ bool IsLetter(char c) { return Cases().letter[static_cast<uint8_t>(c)]; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+char PlainLetter(char c) {
+  // Latin-1 letters U+00C0 to U+00FF without their marks ("." for the
+  // letters that have no plain form: Æ Ð × Ø Þ ß æ ð ÷ ø þ).
+  static constexpr char kPlain[] =
+      "AAAAAA.CEEEEIIII.NOOOOO..UUUUY.."
+      "aaaaaa.ceeeeiiii.nooooo..uuuuy.y";
+  const char32_t cp = ToCodePoint(static_cast<uint8_t>(c));
+  if (cp < 0xC0 || cp > 0xFF) return 0;
+  const char p = kPlain[cp - 0xC0];
+  return p == '.' ? 0 : p;
+}
+
 }  // namespace declarix::cp850

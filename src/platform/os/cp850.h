@@ -48,6 +48,9 @@ void AppendUtf8(char32_t cp, std::string* out);
 char ToUpper(char c);
 std::string ToUpper(std::string_view text);
 bool IsLetter(char c);
+// The letter without its accent of an accented letter (Á -> A, à -> a,
+// Ü -> U, Ñ -> N, Ç -> C); 0 for any other byte, ASCII letters included.
+char PlainLetter(char c);
 bool IsDigit(char c);
 
 }  // namespace declarix::cp850
