@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -233,6 +236,43 @@ TEST_F(ListsTest, WorkTableHeldByAnotherWorkstation) {
   st().Keys({"<Enter>", "<Enter>", "+", " "});
   ENTRALIS(st().sh());
   EXPECT_NE(st().con().Dump().find("HAY OTRO USUARIO EN LISTADOS"), std::string::npos);
+}
+
+// Another workstation (a process) printing a list in alphabetical order
+// holds the work table: this one is refused, and gets it once the other
+// is done; the order it prints is its own.
+TEST_F(ListsTest, TwoWorkstationsNeverShareTheWorkTable) {
+  Office();
+  int held[2], release[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::unique_ptr<table::Table> t;
+    if (!table::Table::Open(dir_ + "/" + store::kRenalfab, table::OpenMode::kExclusive, &t).ok())
+      ::_exit(2);
+    // A half-filled work table, as a list being prepared leaves it.
+    if (!t->Append().ok() || !t->PutString("DECLANOM", "INTRUSO").ok() || !t->Commit().ok())
+      ::_exit(3);
+    char c = 'x';
+    if (::write(held[1], &c, 1) != 1 || ::read(release[0], &c, 1) != 1) ::_exit(4);
+    (void)t->Zap();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(held[0], &c, 1), 1);
+  ListRequest req{'6', 0, 999, true};
+  std::string empty;
+  EXPECT_TRUE(PrintList(st().sh(), req, &empty).IsLocked());
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto lines = Print('6', true);
+  EXPECT_TRUE(With(lines, "INTRUSO").empty());
+  EXPECT_EQ(With(lines, "ZAPATA").size(), 2u);
 }
 
 TEST_F(ListsTest, TextFileHasOneHeaderAndNoPrinterCodes) {
