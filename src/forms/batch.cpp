@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/locks.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -103,24 +104,36 @@ std::vector<BatchReturn> Qualifying(const ScanFamily& f) {
 }
 
 // Rewrites CARACTER's first character of the head record at `recno` under
-// its lock; `keep_if` refuses the change by the character found after
-// locking. True when written.
+// its lock, stale marks cleared first (*stale counts them); `allowed`
+// refuses the change by the character found then. Setting a mark holds its
+// byte for this run; clearing drops it. True when written.
 bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
-             const std::function<bool(char)>& allowed) {
+             const std::function<bool(char)>& allowed, int* stale = nullptr) {
   table::WorkAreas& areas = *s.areas;
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
   if (!t || !t->GoTo(recno).ok() || t->Eof()) return false;
   if (!lock()) return false;
+  bool cleared = false;
+  bool ok = shell::ClearStaleMark(*t, &cleared).ok();
+  if (cleared && stale) ++*stale;
   std::string c;
-  bool ok = t->GetString("CARACTER", &c).ok() && allowed(First(c));
+  ok = ok && t->GetString("CARACTER", &c).ok() && allowed(First(c));
   if (ok) {
     c.resize(2, ' ');
     c[0] = mark;
-    ok = t->PutString("CARACTER", c).ok() && t->Commit().ok();
+    if (mark != ' ') ok = t->HoldMark(recno, 0).ok();
+    ok = ok && t->PutString("CARACTER", c).ok() && t->Commit().ok();
+    if (mark == ' ' || !ok) t->DropMark(recno, 0);
   }
   t->Unlock();
   return ok;
+}
+
+// Whether this run holds the selection mark of the family at `recno`.
+bool OwnSelection(Session& s, uint32_t recno) {
+  table::Table* t = s.areas->At(store::kAreaLista);
+  return t && t->HoldsMark(recno, 0);
 }
 
 }  // namespace
@@ -134,18 +147,27 @@ bool TakeBatchLock(table::WorkAreas& areas) {
   return ok;
 }
 
-Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count) {
+Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count,
+                      int* stale_cleared) {
   *count = 0;
+  int stale = 0;
   std::vector<ScanFamily> families;
   Status st = ScanFamilies(s, from, to, &families);
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
-    if (First(f.head.caracter) == 'R') continue;  // open on a workstation
     const std::vector<BatchReturn> q = Qualifying(f);
-    if (q.empty()) continue;
-    if (!SetMark(s, f.head.recno, 'I', lock, [](char c) { return c != 'R'; })) continue;
+    if (q.empty()) {
+      // Not for this run; a mark left behind by a run or workstation that
+      // ended is cleared all the same.
+      if (f.head.caracter.find_first_not_of(' ') != std::string::npos)
+        SetMark(s, f.head.recno, First(f.head.caracter), lock, [](char) { return false; }, &stale);
+      continue;
+    }
+    // A family open on a workstation (live "R") is passed over.
+    if (!SetMark(s, f.head.recno, 'I', lock, [](char c) { return c == ' '; }, &stale)) continue;
     *count += static_cast<int>(q.size());
   }
+  if (stale_cleared) *stale_cleared = stale;
   s.areas->Select(store::kAreaLista);
   return Status::OK();
 }
@@ -156,7 +178,8 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
   Status st = ScanFamilies(s, 0, to, &families);
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
-    if (First(f.head.caracter) != 'I') continue;
+    // Only this run's own selection: a mark of another run is not taken.
+    if (First(f.head.caracter) != 'I' || !OwnSelection(s, f.head.recno)) continue;
     for (const BatchReturn& r : Qualifying(f)) {
       if (static_cast<int>(out->size()) >= quantity) return Status::OK();
       out->push_back(r);
@@ -167,10 +190,11 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
 
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
                       const std::function<void(const std::string&)>& progress,
-                      BatchOutcome* outcome) {
+                      BatchOutcome* outcome, const RegisterSnapshot* previous) {
   *outcome = BatchOutcome();
   SubmissionRun run;
   run.M_COPIA = clear;
+  run.previous = previous;
   run.progress = progress;
   FamilyBundle bundle;
   int loaded = -1;
@@ -225,7 +249,7 @@ Status ClearSelection(Session& s, int to, const RecordLock& lock) {
   Status st = ScanFamilies(s, 0, to, &families);
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
-    if (First(f.head.caracter) != 'I') continue;
+    if (!OwnSelection(s, f.head.recno)) continue;
     if (!SetMark(s, f.head.recno, ' ', lock, [](char c) { return c == 'I'; }))
       st = Status::Locked("LISTA18 record " + std::to_string(f.head.recno));
   }
