@@ -61,6 +61,12 @@ void Say(FILE* err, std::u8string_view message) {
                std::string(reinterpret_cast<const char*>(message.data()), message.size()).c_str());
 }
 
+// "declarix: familia N: message" on standard error.
+void SayFamily(FILE* err, int family, std::u8string_view message) {
+  std::fprintf(err, "declarix: familia %d:%s\n", family,
+               std::string(reinterpret_cast<const char*>(message.data()), message.size()).c_str());
+}
+
 // Settings, root and the permanent tables, as a workstation starts.
 Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.data_dir = data_dir;
@@ -117,18 +123,15 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
   }
   table::Table* t = areas.Current();
   if (!store::SeekFamily(areas, family)) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ NO EXISTE !");
+    SayFamily(err, family, u8" ¡ NO EXISTE !");
     return kExitRefused;
   }
   if (shell::ArchiveNumber(Get(*t, "RENIMPRES")) >= 1) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ DECLARACION GUARDADA !");
+    SayFamily(err, family, u8" ¡ DECLARACION GUARDADA !");
     return kExitRefused;
   }
   if (!IncomeFinished(Get(*t, "ELEDECLAR").c_str()[0])) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ RENTA SIN ACABAR !");
+    SayFamily(err, family, u8" ¡ RENTA SIN ACABAR !");
     return kExitError;
   }
   // The reservation, as a workstation takes it.
@@ -136,8 +139,7 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
   bool stale = false;
   st = shell::TakeFamily(*t, &stale);
   if (st.IsLocked()) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ DECLARACION RESERVADA !");
+    SayFamily(err, family, u8" ¡ DECLARACION RESERVADA !");
     return kExitRefused;
   }
   if (!st.ok()) {
@@ -145,8 +147,7 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
     return kExitError;
   }
   if (stale) {
-    std::fprintf(err, "declarix: familia %d:", family);
-    Say(err, u8" ¡ RESERVA ANTERIOR LIBERADA !");
+    SayFamily(err, family, u8" ¡ RESERVA ANTERIOR LIBERADA !");
   }
   // The head record stays locked while the family is open; marks are
   // written under each record's own lock.

@@ -182,6 +182,7 @@ TEST_F(SelectTest, StaleMarksAreClearedAndSaid) {
   AddFamily(w().areas(), 14, {{0, "MEDIA"}, {1, "MEDIA"}}, {{"CARACTER", "IP"}});
   MarkHolder other(dir_.path());
   other.Hold(14, 1);  // its wealth selection is live, its income one stale
+  w().s().MOPCION = "1";
   for (const auto& [family, mark] : stale) {
     w().s().MMENSAJE = "(+) Alta ";
     w().Type(std::to_string(family));
@@ -239,6 +240,7 @@ TEST_F(SelectTest, AKilledWorkstationsFamilyIsFreedForTheNext) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   EXPECT_EQ(Caracter(40), "R ");  // left behind
+  w().s().MOPCION = "1";
   w().s().MMENSAJE = "";
   w().Type("40");
   w().con().Press(kEnter);
@@ -307,12 +309,15 @@ TEST_F(SelectTest, DeclarantTableMarksDeclarantsWithItemsOfTheSection) {
 }
 
 // Two workstations (two processes) select the same free family at the same
-// moment: exactly one gets it.
+// moment: exactly one gets it. Both keep running until both have tried (a
+// workstation that ended would leave a mark the other may clear).
 TEST_F(SelectTest, TwoWorkstationsNeverReserveTheSameFamily) {
   AddFamily(w().areas(), 30, {{0, "COMPARTIDA"}, {1, "COMPARTIDA"}});
   w().areas().CloseAll();
-  int go[2];
+  int go[2], tried[2], leave[2];
   ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(tried), 0);
+  ASSERT_EQ(::pipe(leave), 0);
   std::vector<pid_t> kids;
   for (int i = 0; i < 2; ++i) {
     pid_t pid = ::fork();
@@ -328,12 +333,19 @@ TEST_F(SelectTest, TwoWorkstationsNeverReserveTheSameFamily) {
       other.con().Press(kEnter);
       if (::read(go[0], &c, 1) != 1) ::_exit(4);
       F_RENTA(other.sh());
+      if (::write(tried[1], "t", 1) != 1) ::_exit(5);
+      ::close(leave[1]);
+      while (::read(leave[0], &c, 1) > 0) {
+      }
       ::_exit(other.s().MREGISLIS != 0 ? 0 : 1);
     }
     kids.push_back(pid);
   }
   ::usleep(300000);
   ASSERT_EQ(::write(go[1], "xx", 2), 2);
+  char t[2];
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(tried[0], &t[i], 1), 1);
+  ::close(leave[1]);
   int got = 0, refused = 0;
   for (pid_t p : kids) {
     int status = 0;
