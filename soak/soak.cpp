@@ -47,6 +47,8 @@ constexpr int64_t kStartCents = 2000000;
 struct Counts {
   long edits = 0, refused = 0, created = 0, finishes = 0, prepares = 0, batches = 0, errors = 0;
 };
+// The numbers left for new families are not all used up: creation stops here.
+constexpr int kLastCreated = 900;
 
 void Die(const char* what, const Status& s) {
   std::fprintf(stderr, "soak: %s: %s\n", what, s.ToString().c_str());
@@ -136,9 +138,14 @@ bool Create(WorkAreas& a, int* number) {
   Table* texto = a.Current();
   if (!texto->GoTo(1).ok() || !dx::table::RECLOCK(a, 0)) return false;
   int counter = 0;
-  if (!dx::store::ReadFamilyCounter(*texto, &counter).ok() || counter + 1 >= 999) {
+  if (!dx::store::ReadFamilyCounter(*texto, &counter).ok()) {
     texto->Unlock();
     return false;
+  }
+  if (counter >= kLastCreated) {
+    texto->Unlock();
+    *number = 0;
+    return true;
   }
   *number = counter + 1;
   bool ok = dx::store::WriteFamilyCounter(*texto, *number).ok();
@@ -168,42 +175,44 @@ int Worker(const std::string& dir, int id, int seconds, const std::string& repor
   while (std::chrono::steady_clock::now() < end) {
     const int op = static_cast<int>(rng() % 100);
     const int f = 1 + static_cast<int>(rng() % kFamilies);
-    if (op < 50) {
+    if (op < 55) {
       bool refused = false;
       if (!Edit(a, f, &refused)) {
         ++c.errors;
+        std::fprintf(stderr, "soak: worker %d: edit of family %d failed\n", id, f);
       } else if (refused) {
         ++c.refused;
       } else {
         ++c.edits;
         ++added[f];
       }
-    } else if (op < 55) {
+    } else if (op < 56) {
       int n = 0;
-      if (Create(a, &n)) {
+      if (!Create(a, &n)) {
+        ++c.errors;
+        std::fprintf(stderr, "soak: worker %d: creation failed\n", id);
+      } else if (n != 0) {
         ++c.created;
         created.push_back(n);
-      } else {
-        ++c.errors;
       }
     } else if (op < 75) {
       const int rc = dx::office::FinishCommand(dir, {std::to_string(f), "--filing", "I"}, devnull, devnull);
       if (rc == 0) ++c.finishes;
       else if (rc == 3) ++c.refused;
-      else ++c.errors;
+      else ++c.errors, std::fprintf(stderr, "soak: worker %d: finish %d: exit %d\n", id, f, rc);
     } else if (op < 95) {
       const int rc = dx::office::PrepareCommand(dir, {std::to_string(f)}, devnull, devnull);
       if (rc == 0) ++c.prepares;
       else if (rc == 3 || rc == 1) ++c.refused;  // reserved, or the register busy
-      else ++c.errors;
+      else ++c.errors, std::fprintf(stderr, "soak: worker %d: prepare %d: exit %d\n", id, f, rc);
     } else {
       const int from = 1 + static_cast<int>(rng() % kFamilies);
       const int rc = dx::office::PrepareBatchCommand(
           dir, {"--from", std::to_string(from), "--to", std::to_string(from + 5), "--clear"}, devnull,
           devnull);
       if (rc == 0) ++c.batches;
-      else if (rc == 3 || rc == 1) ++c.refused;
-      else ++c.errors;
+      else if (rc == 3 || rc == 1) ++c.refused;  // another batch, or the register busy
+      else ++c.errors, std::fprintf(stderr, "soak: worker %d: batch: exit %d\n", id, rc);
     }
   }
   std::fclose(devnull);
