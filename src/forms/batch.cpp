@@ -130,6 +130,17 @@ bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
   return ok;
 }
 
+// Whether character `slot` of the family's mark (as scanned) is set and
+// held by a live workstation or run: such a family is passed over without
+// waiting for its head record, which its holder may keep locked.
+bool LiveElsewhere(Session& s, const ScanFamily& f, int slot) {
+  table::Table* t = s.areas->At(store::kAreaLista);
+  const std::string& c = f.head.caracter;
+  if (!t || static_cast<int>(c.size()) <= slot || c[static_cast<size_t>(slot)] == ' ') return false;
+  bool held = false;
+  return t->MarkHeldElsewhere(f.head.recno, slot, &held).ok() && held;
+}
+
 // Whether this run holds the selection mark of the family at `recno`.
 bool OwnSelection(Session& s, uint32_t recno) {
   table::Table* t = s.areas->At(store::kAreaLista);
@@ -156,14 +167,19 @@ Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int*
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
     const std::vector<BatchReturn> q = Qualifying(f);
+    const bool live0 = LiveElsewhere(s, f, 0), live1 = LiveElsewhere(s, f, 1);
     if (q.empty()) {
       // Not for this run; a mark left behind by a run or workstation that
       // ended is cleared all the same.
-      if (f.head.caracter.find_first_not_of(' ') != std::string::npos)
-        SetMark(s, f.head.recno, First(f.head.caracter), lock, [](char) { return false; }, &stale);
+      const std::string& c = f.head.caracter;
+      const bool stale0 = !c.empty() && c[0] != ' ' && !live0;
+      const bool stale1 = c.size() > 1 && c[1] != ' ' && !live1;
+      if (stale0 || stale1)
+        SetMark(s, f.head.recno, First(c), lock, [](char) { return false; }, &stale);
       continue;
     }
     // A family open on a workstation (live "R") is passed over.
+    if (live0) continue;
     if (!SetMark(s, f.head.recno, 'I', lock, [](char c) { return c == ' '; }, &stale)) continue;
     *count += static_cast<int>(q.size());
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -197,13 +198,17 @@ TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
   ASSERT_TRUE(store::SeekFamily(editing->areas(), 2));
   bool stale = false;
   ASSERT_TRUE(shell::TakeFamily(*editing->areas().At(store::kAreaLista), &stale).ok());
-  editing->areas().UnlockAll();  // the mark stays live without the record lock
+  // The head record stays locked by its workstation: the run passes the
+  // family over at once instead of waiting for the lock.
   Script(w(), "6\r\r");
+  const auto started = std::chrono::steady_clock::now();
   ENTRAIMP(w().sh());  // stops at the quantity prompt: the script ends
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
   EXPECT_TRUE(w().Shows("Cantidad para imprimir entre límites :   3")) << w().con().Dump();
   EXPECT_EQ(Field(2, 0, "CARACTER"), "R ");
   // Unanswered prompts clear the selection again.
   EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
+  editing->areas().UnlockAll();  // the mark stays live without the record lock
   std::unique_ptr<Workstation> next = Start();
   Script(*next, "6\r\r\r  +-");
   ENTRAIMP(next->sh());

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace declarix::os {
@@ -229,10 +230,23 @@ Status ProbeCoherence(const std::string& probe_path, bool* coherent) {
   const uint8_t value = static_cast<uint8_t>(got == 1 ? old + 1 : 1);
   if (s.ok()) s = writer.WriteAt(0, &value, 1);
   if (s.ok()) {
-    File reader;
-    s = reader.Open(probe_path, File::Mode::kRead);
+    // Read back past the client's page cache where the file system allows
+    // it (direct I/O, an aligned block), through a descriptor opened afresh.
     uint8_t back = 0;
-    if (s.ok()) s = reader.ReadAt(0, &back, 1);
+    int fd = ::open(probe_path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    void* block = nullptr;
+    ssize_t got_direct = -1;
+    if (fd >= 0 && ::posix_memalign(&block, 4096, 4096) == 0) {
+      got_direct = ::pread(fd, block, 4096, 0);
+      if (got_direct >= 1) back = *static_cast<uint8_t*>(block);
+    }
+    std::free(block);
+    if (fd >= 0) ::close(fd);
+    if (got_direct < 1) {
+      File reader;
+      s = reader.Open(probe_path, File::Mode::kRead);
+      if (s.ok()) s = reader.ReadAt(0, &back, 1);
+    }
     if (s.ok()) *coherent = back == value;
   }
   writer.Unlock(1, 1);

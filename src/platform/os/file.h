@@ -73,8 +73,10 @@ FileSystemKind FileSystemOfPath(const std::string& path);
 
 // The cheap coherence test of a shared directory: a byte written under a
 // lock through one descriptor of `probe_path` (created when missing) is
-// read back through another descriptor opened afresh. *coherent false when
-// the second descriptor read stale data.
+// read back through another descriptor opened afresh, with direct I/O
+// where the file system allows it (past this client's cache, so a client
+// that holds writes back is caught). *coherent false when the second
+// descriptor read stale data.
 Status ProbeCoherence(const std::string& probe_path, bool* coherent);
 
 // Whole-file helpers for small text and settings files.
