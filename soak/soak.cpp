@@ -8,7 +8,9 @@
 //   - no duplicate family numbers, and the family counter is the highest;
 //   - no mark left behind (every worker gave back what it took);
 //   - every index equal to a rebuild from its table.
-// Usage: declarix_soak [--workers N] [--seconds S] [--dir DIR]
+// Usage: declarix_soak [--workers N] [--seconds S] [--dir DIR] [--mirror DIR2]
+// DIR2: the same folder seen through another mount (another machine's
+// view): the odd workers work through it.
 // Prints the figures; exit status 0 when every check held.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -257,10 +259,11 @@ bool IndexesMatchRebuild(Table& t, const std::string& scratch, std::string* why)
 
 int main(int argc, char** argv) {
   int workers = 8, seconds = 180;
-  std::string dir;
+  std::string dir, mirror;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--workers") workers = std::atoi(argv[i + 1]);
+    if (a == "--mirror") mirror = argv[i + 1];
+    else if (a == "--workers") workers = std::atoi(argv[i + 1]);
     else if (a == "--seconds") seconds = std::atoi(argv[i + 1]);
     else if (a == "--dir") dir = argv[i + 1];
   }
@@ -274,12 +277,17 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(data);
   ::setenv("DECLARIX_ROOT", base.c_str(), 1);
   MakeData(data);
-  std::printf("soak: %d workers for %d s on %s\n", workers, seconds, data.c_str());
+  std::printf("soak: %d workers for %d s on %s%s%s\n", workers, seconds, data.c_str(),
+              mirror.empty() ? "" : " and through ", mirror.c_str());
   std::fflush(stdout);
   std::vector<pid_t> kids;
   for (int w = 0; w < workers; ++w) {
     pid_t pid = ::fork();
-    if (pid == 0) ::_exit(Worker(data, w, seconds, base + "/worker" + std::to_string(w) + ".txt"));
+    if (pid == 0) {
+      const std::string own = (w % 2 == 1 && !mirror.empty()) ? mirror + "/RENTA18" : data;
+      if (own != data) ::setenv("DECLARIX_ROOT", mirror.c_str(), 1);
+      ::_exit(Worker(own, w, seconds, base + "/worker" + std::to_string(w) + ".txt"));
+    }
     kids.push_back(pid);
   }
   bool ok = true;
