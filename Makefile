@@ -14,7 +14,7 @@ PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock
            libbenchmark-dev tmux python3 python3-dbfread python3-dbf libdbd-xbase-perl \
            clang libclang-rt-dev locales
 
-.PHONY: all deps build run test fuzz bench clean
+.PHONY: all deps build run test fuzz bench soak clean
 
 all: build
 
@@ -57,6 +57,13 @@ fuzz: deps $(FUZZBUILD)/build.ninja
 
 test: build fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# 8 workstations (processes) doing mixed work on one directory for a few
+# minutes, then the checks (lost updates, duplicate numbers, marks, indexes).
+SOAK_SECS ?= 180
+soak: build
+	cmake --build $(BUILD) -j $(JOBS) --target declarix_soak
+	$(BUILD)/declarix_soak --workers 8 --seconds $(SOAK_SECS)
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done

@@ -285,7 +285,7 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     if (!shell::ADDREC(sh, 0)) st = Status::IOError("LISTA18: append failed");
     if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
         !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString("CARACTER", "R ")).ok() ||
-        !(st = t->Commit()).ok()) {
+        !(st = t->Commit()).ok() || !(st = t->HoldMark(t->RecNo(), 0)).ok()) {
       release_counter();
       ShowFailure(sh, st);
       return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/os/cp850.h"
+#include "shell/locks.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -104,24 +105,47 @@ std::vector<BatchReturn> Qualifying(const ScanFamily& f) {
 }
 
 // Rewrites CARACTER's first character of the head record at `recno` under
-// its lock; `keep_if` refuses the change by the character found after
-// locking. True when written.
+// its lock, stale marks cleared first (*stale counts them); `allowed`
+// refuses the change by the character found then. Setting a mark holds its
+// byte for this run; clearing drops it. True when written.
 bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
-             const std::function<bool(char)>& allowed) {
+             const std::function<bool(char)>& allowed, int* stale = nullptr) {
   table::WorkAreas& areas = *s.areas;
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
   if (!t || !t->GoTo(recno).ok() || t->Eof()) return false;
   if (!lock()) return false;
+  bool cleared = false;
+  bool ok = shell::ClearStaleMark(*t, &cleared).ok();
+  if (cleared && stale) ++*stale;
   std::string c;
-  bool ok = t->GetString("CARACTER", &c).ok() && allowed(First(c));
+  ok = ok && t->GetString("CARACTER", &c).ok() && allowed(First(c));
   if (ok) {
     c.resize(2, ' ');
     c[0] = mark;
-    ok = t->PutString("CARACTER", c).ok() && t->Commit().ok();
+    if (mark != ' ') ok = t->HoldMark(recno, 0).ok();
+    ok = ok && t->PutString("CARACTER", c).ok() && t->Commit().ok();
+    if (mark == ' ' || !ok) t->DropMark(recno, 0);
   }
   t->Unlock();
   return ok;
+}
+
+// Whether character `slot` of the family's mark (as scanned) is set and
+// held by a live workstation or run: such a family is passed over without
+// waiting for its head record, which its holder may keep locked.
+bool LiveElsewhere(Session& s, const ScanFamily& f, int slot) {
+  table::Table* t = s.areas->At(store::kAreaLista);
+  const std::string& c = f.head.caracter;
+  if (!t || static_cast<int>(c.size()) <= slot || c[static_cast<size_t>(slot)] == ' ') return false;
+  bool held = false;
+  return t->MarkHeldElsewhere(f.head.recno, slot, &held).ok() && held;
+}
+
+// Whether this run holds the selection mark of the family at `recno`.
+bool OwnSelection(Session& s, uint32_t recno) {
+  table::Table* t = s.areas->At(store::kAreaLista);
+  return t && t->HoldsMark(recno, 0);
 }
 
 }  // namespace
@@ -135,18 +159,32 @@ bool TakeBatchLock(table::WorkAreas& areas) {
   return ok;
 }
 
-Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count) {
+Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count,
+                      int* stale_cleared) {
   *count = 0;
+  int stale = 0;
   std::vector<ScanFamily> families;
   Status st = ScanFamilies(s, from, to, &families);
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
-    if (First(f.head.caracter) == 'R') continue;  // open on a workstation
     const std::vector<BatchReturn> q = Qualifying(f);
-    if (q.empty()) continue;
-    if (!SetMark(s, f.head.recno, 'I', lock, [](char c) { return c != 'R'; })) continue;
+    const bool live0 = LiveElsewhere(s, f, 0), live1 = LiveElsewhere(s, f, 1);
+    if (q.empty()) {
+      // Not for this run; a mark left behind by a run or workstation that
+      // ended is cleared all the same.
+      const std::string& c = f.head.caracter;
+      const bool stale0 = !c.empty() && c[0] != ' ' && !live0;
+      const bool stale1 = c.size() > 1 && c[1] != ' ' && !live1;
+      if (stale0 || stale1)
+        SetMark(s, f.head.recno, First(c), lock, [](char) { return false; }, &stale);
+      continue;
+    }
+    // A family open on a workstation (live "R") is passed over.
+    if (live0) continue;
+    if (!SetMark(s, f.head.recno, 'I', lock, [](char c) { return c == ' '; }, &stale)) continue;
     *count += static_cast<int>(q.size());
   }
+  if (stale_cleared) *stale_cleared = stale;
   s.areas->Select(store::kAreaLista);
   return Status::OK();
 }
@@ -157,7 +195,8 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
   Status st = ScanFamilies(s, 0, to, &families);
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
-    if (First(f.head.caracter) != 'I') continue;
+    // Only this run's own selection: a mark of another run is not taken.
+    if (First(f.head.caracter) != 'I' || !OwnSelection(s, f.head.recno)) continue;
     for (const BatchReturn& r : Qualifying(f)) {
       if (static_cast<int>(out->size()) >= quantity) return Status::OK();
       out->push_back(r);
@@ -168,10 +207,11 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
 
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
                       const std::function<void(const std::string&)>& progress,
-                      BatchOutcome* outcome) {
+                      BatchOutcome* outcome, const RegisterSnapshot* previous) {
   *outcome = BatchOutcome();
   SubmissionRun run;
   run.M_COPIA = clear;
+  run.previous = previous;
   run.progress = progress;
   FamilyBundle bundle;
   int loaded = -1;
@@ -226,7 +266,7 @@ Status ClearSelection(Session& s, int to, const RecordLock& lock) {
   Status st = ScanFamilies(s, 0, to, &families);
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
-    if (First(f.head.caracter) != 'I') continue;
+    if (!OwnSelection(s, f.head.recno)) continue;
     if (!SetMark(s, f.head.recno, ' ', lock, [](char c) { return c == 'I'; }))
       st = Status::Locked("LISTA18 record " + std::to_string(f.head.recno));
   }

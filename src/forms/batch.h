@@ -52,12 +52,15 @@ struct BatchReturn {
 };
 
 // Step 2: counts the qualifying returns of families `from` to `to` and
-// marks their families selected. Families whose head record cannot be
-// locked are passed over.
-Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count);
+// marks their families selected, each mark held live by this run. Families
+// whose head record cannot be locked, or that a live workstation or run
+// holds, are passed over; stale marks met in the limits (their holder
+// ended) are cleared and counted in *stale_cleared.
+Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count,
+                      int* stale_cleared = nullptr);
 
-// The qualifying returns of the selected families up to `to`, at most
-// `quantity`, in order.
+// The qualifying returns of the families this run selected (up to `to`),
+// at most `quantity`, in order; marks of other runs are never taken.
 Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn>* out);
 
 // Step 3: writes the files. `clear` deletes the files of the previous run
@@ -67,9 +70,12 @@ struct BatchOutcome {
   std::vector<std::string> written;
   std::vector<std::pair<BatchReturn, Status>> failed;
 };
+// With `clear`, `previous` (the register as the run found it at its start,
+// SnapshotRegister) limits the deletion to the files registered before the
+// run began.
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
                       const std::function<void(const std::string&)>& progress,
-                      BatchOutcome* outcome);
+                      BatchOutcome* outcome, const RegisterSnapshot* previous = nullptr);
 
 // Step 4: `answer` "+" marks the returns printed, "-" processed; returns
 // listed in `skip` (files that could not be written) keep their state.
@@ -77,7 +83,7 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
 Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
                    const std::vector<BatchReturn>& skip, int to, const RecordLock& lock);
 
-// Clears the selection mark of every selected family up to `to`.
+// Clears this run's selection mark of every family up to `to`.
 Status ClearSelection(Session& s, int to, const RecordLock& lock);
 
 // "007/1.- NAME": the return as the messages show it (MNOMBREVIS).

@@ -63,6 +63,15 @@ void Option6(Shell& sh) {
     sh.con.GetKey();
     return;
   }
+  // The files "Borrar las anteriores" may delete: those registered before
+  // this run began.
+  RegisterSnapshot previous;
+  if (Status snap = SnapshotRegister(s, &previous); !snap.ok()) {
+    shell::Beep(sh);
+    Message(sh, (u8"¡ ERROR : "_cp + snap.ToString()).substr(0, 70));
+    sh.con.GetKey();
+    return;
+  }
   int from = 0, to = 999;
   for (;;) {
     // Limits.
@@ -75,8 +84,8 @@ void Option6(Shell& sh) {
     // Count and select.
     Message(sh, u8"Contando Cantidad entre límites . . ."_cp);
     sh.con.Refresh();
-    int count = 0;
-    Status st = CountAndSelect(s, from, to, lock, &count);
+    int count = 0, stale = 0;
+    Status st = CountAndSelect(s, from, to, lock, &count, &stale);
     if (!st.ok() || count == 0) {
       ClearSelection(s, to, lock);
       shell::Beep(sh);
@@ -85,7 +94,8 @@ void Option6(Shell& sh) {
       sh.con.GetKey();
       return;
     }
-    Message(sh, u8"Cantidad para imprimir entre límites : "_cp + Three(count));
+    Message(sh, u8"Cantidad para imprimir entre límites : "_cp + Three(count) +
+                    (stale > 0 ? shell::kMsgStaleCleared : ""));
     int quantity = count;
     shell::Say(sh, 14, 10, "Cantidad a Imprimir     : ");
     if (!shell::AskFamilyNumber(sh, 14, kAskColumn, &quantity, [&]() {
@@ -130,7 +140,7 @@ void Option6(Shell& sh) {
                             Message(sh, m);
                             sh.con.Refresh();
                           },
-                          &outcome);
+                          &outcome, &previous);
     }
     for (const auto& [r, why] : outcome.failed) {
       shell::Beep(sh);

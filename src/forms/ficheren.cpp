@@ -1,8 +1,10 @@
 #include "forms/ficheren.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr char kRegisterAlias[] = "INTERREN";
 constexpr int kRegionalDeductionsPage = 21;
+constexpr int kRegisterAttempts = 100;
+constexpr int kRegisterPauseMs = 100;
 
 // Writes a file whole under a temporary name and renames it over `path`,
 // so that no half-written file is ever seen under the real name. A run
@@ -55,9 +59,71 @@ bool RegisterOpen(table::WorkAreas& areas) {
          areas.Alias(store::kAreaRegister) == kRegisterAlias;
 }
 
+// The file a register entry names, as (device, inode); false when the
+// entry names no file of ours or the file is missing.
+bool FileIdOf(const std::string& dir, RegisterSnapshot::Entry* e) {
+  std::string bare;
+  if (!RegisterFileName(e->texto, &bare)) return false;
+  struct stat st;
+  if (::stat((dir + "/" + bare).c_str(), &st) != 0) return false;
+  e->dev = static_cast<uint64_t>(st.st_dev);
+  e->ino = static_cast<uint64_t>(st.st_ino);
+  e->ctime_ns = int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  return true;
+}
+
+Status ReadRegister(table::Table& t, const std::string& dir, RegisterSnapshot* out) {
+  out->entries.clear();
+  Status st;
+  for (st = t.GoTop(); st.ok() && !t.Eof(); st = t.Skip(1)) {
+    RegisterSnapshot::Entry e;
+    st = t.GetString("TEXTO", &e.texto);
+    if (!st.ok()) return st;
+    FileIdOf(dir, &e);
+    out->entries.push_back(std::move(e));
+  }
+  return st;
+}
+
+// Deletes the previous run's files (`previous`, or every file the open
+// register `t` lists) and takes them off the register; entries registered
+// since the snapshot stay. Only names this program writes are deleted; a
+// file already gone is passed over.
+Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previous) {
+  const std::string dir = SubmissionDir(s.root_dir);
+  RegisterSnapshot now;
+  Status st = ReadRegister(t, dir, &now);
+  if (!st.ok()) return st;
+  std::vector<RegisterSnapshot::Entry> gone = previous ? previous->entries : now.entries;
+  std::vector<std::string> kept;
+  for (const RegisterSnapshot::Entry& e : now.entries) {
+    auto it = std::find_if(gone.begin(), gone.end(), [&e](const RegisterSnapshot::Entry& g) {
+      return g.texto == e.texto;
+    });
+    if (it == gone.end()) {
+      kept.push_back(e.texto);
+      continue;
+    }
+    std::string bare;
+    // The file goes only while it is still the one of the snapshot.
+    if (it->ino != 0 && it->SameFile(e) && RegisterFileName(e.texto, &bare))
+      os::RemoveFile(dir + "/" + bare);
+    // A file written again under that name since then stays registered.
+    if (it->ino != 0 && e.ino != 0 && !it->SameFile(e)) kept.push_back(e.texto);
+    gone.erase(it);
+  }
+  st = t.Zap();
+  for (const std::string& texto : kept) {
+    if (st.ok()) st = t.Append();
+    if (st.ok()) st = t.PutString("TEXTO", texto);
+    if (st.ok()) st = t.Commit();
+  }
+  return st;
+}
+
 // Opens INTERREN exclusively in area 10 (created when missing); with
 // `delete_previous` deletes the files it lists and empties it.
-Status OpenRegister(Session& s, bool delete_previous) {
+Status OpenRegister(Session& s, bool delete_previous, const RegisterSnapshot* previous) {
   table::WorkAreas& areas = *s.areas;
   const std::string path = os::JoinPath(s.data_dir, store::kInterren);
   if (!os::FileExists(path)) {
@@ -67,18 +133,7 @@ Status OpenRegister(Session& s, bool delete_previous) {
   Status st = areas.Use(store::kAreaRegister, path, kRegisterAlias, table::OpenMode::kExclusive);
   if (!st.ok()) return st;
   if (!delete_previous) return Status::OK();
-  table::Table& t = *areas.At(store::kAreaRegister);
-  const std::string dir = SubmissionDir(s.root_dir);
-  for (st = t.GoTop(); st.ok() && !t.Eof(); st = t.Skip(1)) {
-    std::string texto, bare;
-    st = t.GetString("TEXTO", &texto);
-    if (!st.ok()) return st;
-    // Only names this program writes are deleted; a file already gone is
-    // passed over.
-    if (RegisterFileName(texto, &bare)) os::RemoveFile(dir + "/" + bare);
-  }
-  if (!st.ok()) return st;
-  return t.Zap();
+  return DeletePrevious(s, *areas.At(store::kAreaRegister), previous);
 }
 
 PageCatalogue g_catalogue = PageRoutineOf;
@@ -138,6 +193,24 @@ std::string MissingPagesText(const std::vector<int>& pages) {
   return t;
 }
 
+Status SnapshotRegister(Session& s, RegisterSnapshot* out) {
+  out->entries.clear();
+  const std::string path = os::JoinPath(s.data_dir, store::kInterren);
+  if (!os::FileExists(path)) return Status::OK();
+  std::unique_ptr<table::Table> t;
+  Status st;
+  // Another run writes one file at a time under the register's lock.
+  for (int attempt = 0; attempt < kRegisterAttempts; ++attempt) {
+    st = table::Table::Open(path, table::OpenMode::kExclusive, &t);
+    if (!st.IsLocked()) break;
+    ::usleep(kRegisterPauseMs * 1000);
+  }
+  if (!st.ok()) return st;
+  st = ReadRegister(*t, SubmissionDir(s.root_dir), out);
+  Status c = t->Close();
+  return st.ok() ? c : st;
+}
+
 Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
   const std::vector<int> missing = MissingPages(r);
   if (!missing.empty()) return Status::InvalidArgument(MissingPagesText(missing));
@@ -171,7 +244,7 @@ Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
 Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::string* path) {
   table::WorkAreas& areas = *s.areas;
   if (!RegisterOpen(areas)) {
-    Status st = OpenRegister(s, run.M_COPIA && run.MCANTIDEC == 0);
+    Status st = OpenRegister(s, run.M_COPIA && run.MCANTIDEC == 0, run.previous);
     if (!st.ok()) {
       areas.Select(store::kAreaLista);
       return st;

@@ -25,9 +25,33 @@
 
 namespace declarix::forms {
 
+// The files the register listed when a run started, each with the file it
+// was then (device, inode and change time; inode 0 when it was missing). A run that deletes
+// the previous files deletes only these, and only while the name still
+// holds that very file: a file registered after the run started (a
+// preparation of one family running meanwhile), or written again since
+// under the same name, is kept and stays registered.
+struct RegisterSnapshot {
+  struct Entry {
+    std::string texto;  // the register's TEXTO
+    uint64_t dev = 0, ino = 0;
+    int64_t ctime_ns = 0;
+    bool SameFile(const Entry& o) const {
+      return dev == o.dev && ino == o.ino && ctime_ns == o.ctime_ns;
+    }
+  };
+  std::vector<Entry> entries;
+};
+// Reads the register under its lock (exclusive open, retried for a few
+// seconds while another run holds it).
+Status SnapshotRegister(Session& s, RegisterSnapshot* out);
+
 // The state of one preparation run.
 struct SubmissionRun {
   bool M_COPIA = false;  // "+": delete the files of the previous run first
+  // With M_COPIA: the previous run's files (taken when the run started);
+  // none: the register as it is when the first file is written.
+  const RegisterSnapshot* previous = nullptr;
   int MCANTIDEC = 0;     // returns written so far (the caller counts them)
   int MCANTIDAD = 0;     // returns the run will write (0: not known)
   // Row-23 messages ("PREPARANDO -> ..."); none without a screen.

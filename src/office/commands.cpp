@@ -82,6 +82,9 @@ int Install(const std::string& data_dir) {
   // An installed directory gets the texts and tax tables of this release.
   if (os::FileExists(os::JoinPath(data_dir, "RENTEXTO.DBF"))) {
     Status s = store::RefreshProgramTables(from, data_dir);
+    if (s.IsLocked())
+      std::fprintf(stderr, "declarix:%s\n",
+                   reinterpret_cast<const char*>(u8" ¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "));
     if (!s.ok()) return Fail(s);
   }
   for (const auto& name : store::DeliveredFiles()) {

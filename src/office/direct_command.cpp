@@ -9,6 +9,7 @@
 #include "platform/table/reclock.h"
 #include "platform/table/workareas.h"
 #include "shell/context.h"
+#include "shell/locks.h"
 #include "shell/select.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -67,6 +68,8 @@ void Say(FILE* err, std::u8string_view message, int family = 0) {
     std::fprintf(err, "declarix: %s\n", text.c_str());
 }
 
+void SayFamily(FILE* err, int family, std::u8string_view message) { Say(err, message, family); }
+
 // Settings, root and the permanent tables, as a workstation starts.
 Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.data_dir = data_dir;
@@ -123,26 +126,32 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
   }
   table::Table* t = areas.Current();
   if (!store::SeekFamily(areas, family)) {
-    Say(err, u8" ¡ NO EXISTE !", family);
+    SayFamily(err, family, u8" ¡ NO EXISTE !");
     return kExitRefused;
   }
   if (shell::ArchiveNumber(Get(*t, "RENIMPRES")) >= 1) {
-    Say(err, u8" ¡ DECLARACION GUARDADA !", family);
+    SayFamily(err, family, u8" ¡ DECLARACION GUARDADA !");
     return kExitRefused;
   }
   if (!IncomeFinished(Get(*t, "ELEDECLAR").c_str()[0])) {
-    Say(err, u8" ¡ RENTA SIN ACABAR !", family);
+    SayFamily(err, family, u8" ¡ RENTA SIN ACABAR !");
     return kExitError;
   }
   // The reservation, as a workstation takes it.
   const uint32_t head = t->RecNo();
-  if (!t->LockRecord().ok() || Get(*t, "CARACTER") != "  ") {
-    t->Unlock();
-    Say(err, u8" ¡ DECLARACION RESERVADA !", family);
+  bool stale = false;
+  st = shell::TakeFamily(*t, &stale);
+  if (st.IsLocked()) {
+    SayFamily(err, family, u8" ¡ DECLARACION RESERVADA !");
     return kExitRefused;
   }
-  st = t->PutString("CARACTER", "R ");
-  if (st.ok()) st = t->Commit();
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
+    return kExitError;
+  }
+  if (stale) {
+    SayFamily(err, family, u8" ¡ RESERVA ANTERIOR LIBERADA !");
+  }
   // The head record stays locked while the family is open; marks are
   // written under each record's own lock.
   std::string children[6];
@@ -160,12 +169,8 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
     st = MarkDirect(s, returns, *mark, failed, Lock(areas));
   }
   // The family is given back.
-  areas.Select(store::kAreaLista);
-  Status rel = t->GoTo(head);
-  if (rel.ok() && !Lock(areas)()) rel = Status::Locked("LISTA18: the family's head record");
-  if (rel.ok()) rel = t->PutString("CARACTER", "  ");
-  if (rel.ok()) rel = t->Commit();
-  areas.UnlockAll();
+  table::SleepPause pause;
+  Status rel = shell::GiveBackFamily(areas, head, pause, kLockSeconds);
   const int rc = Report(out, err, outcome, st.ok() ? rel : st);
   areas.CloseAll();
   return rc;
@@ -216,16 +221,26 @@ int PrepareBatchCommand(const std::string& data_dir, const std::vector<std::stri
     Say(err, u8" ¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! ");
     return kExitRefused;
   }
+  // The previous files --clear may delete: those registered before now.
+  forms::RegisterSnapshot previous;
+  if (clear) st = forms::SnapshotRegister(s, &previous);
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
+    return kExitError;
+  }
   const forms::RecordLock lock = Lock(areas);
-  int count = 0;
-  st = forms::CountAndSelect(s, *from, *to, lock, &count);
+  int count = 0, stale = 0;
+  st = forms::CountAndSelect(s, *from, *to, lock, &count, &stale);
+  if (stale > 0)
+    std::fprintf(err, "declarix: %d %s\n", stale,
+                 reinterpret_cast<const char*>(u8"¡ RESERVAS ANTERIORES LIBERADAS !"));
   forms::BatchOutcome outcome;
   if (st.ok() && count == 0) {
     Say(err, u8" ¡ NO HAY RENTAS ENTRE LOS LIMITES ! ");
   } else if (st.ok()) {
     std::vector<forms::BatchReturn> returns;
     st = forms::SelectedReturns(s, *to, quantity.value_or(count), &returns);
-    if (st.ok()) st = forms::PrepareReturns(s, returns, clear, nullptr, &outcome);
+    if (st.ok()) st = forms::PrepareReturns(s, returns, clear, nullptr, &outcome, &previous);
     if (st.ok() && mark) {
       std::vector<forms::BatchReturn> failed;
       for (const auto& f : outcome.failed) failed.push_back(f.first);

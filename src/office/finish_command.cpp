@@ -8,6 +8,7 @@
 #include "platform/table/reclock.h"
 #include "platform/table/workareas.h"
 #include "shell/context.h"
+#include "shell/locks.h"
 #include "shell/select.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -264,16 +265,8 @@ void Say(FILE* err, int family, std::u8string_view message) {
 
 // Gives the family back: the mark cleared under the head record's lock.
 Status Release(table::WorkAreas& areas, uint32_t head) {
-  areas.Select(store::kAreaLista);
-  table::Table* t = areas.Current();
   table::SleepPause pause;
-  Status st = t->GoTo(head);
-  if (st.ok() && !table::RECLOCK(areas, pause, kLockSeconds))
-    st = Status::Locked("LISTA18: the family's head record");
-  if (st.ok()) st = t->PutString("CARACTER", "  ");
-  if (st.ok()) st = t->Commit();
-  areas.UnlockAll();
-  return st;
+  return shell::GiveBackFamily(areas, head, pause, kLockSeconds);
 }
 
 }  // namespace
@@ -325,19 +318,18 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
     return kExitError;
   }
   // The reservation, as a workstation takes it.
-  if (!t->LockRecord().ok() || Get(*t, "CARACTER") != "  ") {
-    t->Unlock();
+  const uint32_t head = t->RecNo();
+  bool stale = false;
+  st = shell::TakeFamily(*t, &stale);
+  if (st.IsLocked()) {
     Say(err, o.family, u8" ¡ DECLARACION RESERVADA !");
     return kExitRefused;
   }
-  st = t->PutString("CARACTER", "R ");
-  if (st.ok()) st = t->Commit();
   if (!st.ok()) {
-    t->Unlock();
     std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
     return kExitError;
   }
-  const uint32_t head = t->RecNo();
+  if (stale) Say(err, o.family, u8" ¡ RESERVA ANTERIOR LIBERADA !");
   s.MNUMERO = o.family;
   s.MREGISLIS = head;
   s.MNOMBRE = Get(*t, "DECLANOM");

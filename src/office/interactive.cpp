@@ -45,6 +45,10 @@ int RunInteractive(const std::string& data_dir) {
   sh.templates = &templates;
   int rc = shell::RED(sh, Routines());
   con.reset();
+  if (const int sig = console::StopSignal(); sig != 0) {
+    std::fprintf(stderr, "declarix: interrumpido (senal %d); familia y bloqueos liberados\n", sig);
+    return 128 + sig;
+  }
   if (rc == 0) std::puts("Salida de DECLARIX-18. Gracias por su utilizaci\xC3\xB3n");
   return rc;
 }

@@ -31,10 +31,8 @@ void Message(Shell& sh, std::string_view text) {
   Say(sh, 23, 4, text);
 }
 
-void ReleaseAll(Shell& sh) {
-  sh.s.areas->UnlockAll();
-  sh.s.areas->Select(store::kAreaLista);
-}
+// Every lock released and the exclusive use of the tables given back.
+void ReleaseAll(Shell& sh) { table::EndMaintenance(*sh.s.areas); }
 
 void FlushIfAsked(Shell& sh) {
   if (sh.s.mem.MMEMDOS == "-") sh.s.areas->FlushAll(true);
@@ -51,7 +49,8 @@ bool AskContinue(Shell& sh, std::string_view text) {
   return answered && answer == "+";
 }
 
-// The exclusive-use check of the operations that rewrite tables.
+// The exclusive-use check of the operations that rewrite tables: every
+// other workstation (and command) must have left the program.
 bool TakeTables(Shell& sh) {
   if (table::LockMaintenanceTables(*sh.s.areas)) return true;
   Beep(sh);

@@ -5,6 +5,12 @@
 namespace declarix::shell {
 
 bool ConsolePause::Wait(int ms) {
+  if (con_.input_ended()) {
+    // Nobody at the keyboard (or the program is ending): a plain pause, so
+    // that a wait for a lock does not spin.
+    table::SleepPause sleep;
+    return sleep.Wait(ms);
+  }
   console::Key k = 0;
   return con_.WaitKey(ms, &k);
 }
@@ -19,16 +25,77 @@ bool ADDREC(Shell& sh, int seconds) {
   return table::ADDREC(*sh.s.areas, pause, seconds);
 }
 
-void ReleaseFamily(Shell& sh) {
-  table::WorkAreas& areas = *sh.s.areas;
+namespace {
+
+constexpr char kReserved[] = "R ";
+
+}  // namespace
+
+Status ClearStaleMark(table::Table& t, bool* cleared) {
+  *cleared = false;
+  const uint32_t head = t.RecNo();
+  std::string c;
+  Status st = t.GetString("CARACTER", &c);
+  if (!st.ok()) return st;
+  c.resize(2, ' ');
+  for (int slot = 0; slot < 2; ++slot) {
+    if (c[static_cast<size_t>(slot)] == ' ' || t.HoldsMark(head, slot)) continue;
+    bool live = false;
+    st = t.MarkHeldElsewhere(head, slot, &live);
+    if (!st.ok()) return st;
+    if (live) continue;
+    c[static_cast<size_t>(slot)] = ' ';
+    *cleared = true;
+  }
+  if (!*cleared) return Status::OK();
+  st = t.PutString("CARACTER", c);
+  if (st.ok()) st = t.Commit();
+  return st;
+}
+
+Status TakeFamily(table::Table& t, bool* cleared) {
+  *cleared = false;
+  const uint32_t head = t.RecNo();
+  Status st = t.LockRecord();
+  if (!st.ok()) {
+    t.Unlock();
+    return st;
+  }
+  std::string c;
+  st = ClearStaleMark(t, cleared);
+  if (st.ok()) st = t.GetString("CARACTER", &c);
+  if (st.ok() && c != "  ") st = Status::Locked(t.path() + ": family reserved");
+  if (st.ok()) st = t.PutString("CARACTER", kReserved);
+  if (st.ok()) st = t.Commit();
+  if (st.ok()) st = t.HoldMark(head, 0);
+  if (!st.ok()) t.Unlock();
+  return st;
+}
+
+Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause,
+                      int seconds) {
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
-  if (t && sh.s.MREGISLIS > 0 && t->GoTo(sh.s.MREGISLIS).ok() && !t->Eof() &&
-      RECLOCK(sh, 0)) {
-    t->PutString("CARACTER", "  ");
-    t->Commit();
-  }
-  areas.UnlockAll();
+  Status st;
+  if (!t) return Status::InvalidArgument("LISTA18 is not open");
+  st = t->GoTo(head);
+  if (st.ok() && t->Eof()) st = Status::NotFound("LISTA18: the family's head record");
+  if (st.ok() && !table::RECLOCK(areas, pause, seconds))
+    st = Status::Locked("LISTA18: the family's head record");
+  if (st.ok()) st = t->PutString("CARACTER", "  ");
+  if (st.ok()) st = t->Commit();
+  Status d = t->DropMark(head, 0);
+  if (st.ok()) st = d;
+  Status u = areas.UnlockAll();
+  if (st.ok()) st = u;
+  return st;
+}
+
+void ReleaseFamily(Shell& sh) {
+  ConsolePause pause(sh.con);
+  if (sh.s.MREGISLIS > 0) GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
+  sh.s.areas->UnlockAll();
+  sh.s.areas->Select(store::kAreaLista);
 }
 
 }  // namespace declarix::shell

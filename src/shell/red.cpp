@@ -158,6 +158,18 @@ bool ResidenceCorrection(Shell& sh) {
   return true;
 }
 
+}  // namespace
+
+std::string NetworkCoherenceNote(const std::string& data_dir) {
+  if (os::FileSystemOfPath(data_dir) == os::FileSystemKind::kLocal) return "";
+  bool coherent = true;
+  Status st = os::ProbeCoherence(os::JoinPath(data_dir, kCoherenceProbeFile), &coherent);
+  if (st.ok() && coherent) return "";
+  return u8" ¡ RED INCOHERENTE: VER README !"_cp;
+}
+
+namespace {
+
 void SubMenuTitle(Shell& sh, std::string_view title) {
   sh.con.Restore(sh.MPANTAMENU);
   F_CENTRA(sh, 3, 1, 78, title);
@@ -390,6 +402,7 @@ bool RedStartUp(Shell& sh) {
   // 7. Tables, missing indexes built.
   st = store::OpenPermanentTables(s.data_dir, *s.areas);
   if (!st.ok()) return Fatal(sh, st);
+  const std::string coherence = NetworkCoherenceNote(s.data_dir);
   // 8-9. Shared variables (the session starts with them; the working date is
   // today) and the import flag.
   {
@@ -403,6 +416,7 @@ bool RedStartUp(Shell& sh) {
   Beep(sh);
   Message(sh, "Pulse cualquier tecla para continuar . . .");
   if (!note.empty()) Say(sh, 23, 46, note.substr(0, 32));
+  else if (!coherence.empty()) Say(sh, 23, 46, coherence.substr(0, 32));
   sh.con.SetCursorShape(static_cast<console::CursorShape>(s.MCURSOR >= 1 && s.MCURSOR <= 4 ? s.MCURSOR : 1));
   console::Key k = sh.con.GetKey();
   if (k == console::key::kScriptEnd) return false;  // nobody left at the keyboard

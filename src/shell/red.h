@@ -44,6 +44,13 @@ void DrawMenuBackground(Shell& sh);
 void ShowFamilyLine(Shell& sh);
 
 // Texts of the start-up messages.
+// Start-up check of the data directory: on a networked (or unknown) file
+// system, a byte written under a lock through one descriptor of the probe
+// file is read back through another opened afresh; the row-23 note when the
+// file system gave back stale data (or the probe failed), "" otherwise.
+inline constexpr char kCoherenceProbeFile[] = "DECLARIX.PRB";
+std::string NetworkCoherenceNote(const std::string& data_dir);
+
 inline constexpr char kVersionLine[] = "Vs. 2.0w64 Datos Preparatorios 2019";
 
 }  // namespace declarix::shell

@@ -5,6 +5,7 @@
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
+#include "shell/locks.h"
 #include "shell/red.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -142,14 +143,10 @@ std::string F_RENTA(Shell& sh) {
       continue;
     }
     // The reservation: one attempt at the head record's lock, and the mark
-    // tested and written under it.
-    if (!t->LockRecord().ok() || Get(t, "CARACTER") != "  ") {
-      t->Unlock();
-      refuse(u8"(+) Alta  ¡ RESERVADA !", u8" ¡ DECLARACION RESERVADA !");
-      continue;
-    }
-    if (!t->PutString("CARACTER", "R ").ok() || !t->Commit().ok()) {
-      t->Unlock();
+    // tested and written under it; a mark left by a workstation that ended
+    // is cleared on the way.
+    bool stale = false;
+    if (!TakeFamily(*t, &stale).ok()) {
       refuse(u8"(+) Alta  ¡ RESERVADA !", u8" ¡ DECLARACION RESERVADA !");
       continue;
     }
@@ -172,7 +169,7 @@ std::string F_RENTA(Shell& sh) {
     }
     t->GoTo(head);
     ShowFamilyLine(sh);
-    s.MMENSAJE = "";
+    s.MMENSAJE = stale ? kMsgStaleCleared : "";
     return s.MOPCION;
   }
 }

@@ -197,8 +197,10 @@ Status RefreshProgramTables(const std::string& delivered_dir, const std::string&
   constexpr uint32_t kOfficeRecords = 16;
   const std::string installed = os::JoinPath(data_dir, kRentexto);
   std::vector<std::string> office;
+  // The installed texts stay open exclusively until both files are
+  // replaced: no workstation can start meanwhile (each opens them first).
+  std::unique_ptr<Table> old;
   {
-    std::unique_ptr<Table> old;
     Status s = Table::Open(installed, OpenMode::kExclusive, &old);
     if (!s.ok()) return s;
     for (uint32_t r = 1; r <= kOfficeRecords && r <= old->RecCount(); ++r) {
@@ -206,7 +208,6 @@ Status RefreshProgramTables(const std::string& delivered_dir, const std::string&
       if (!(s = old->GoTo(r)).ok() || !(s = old->GetString("TEXTO", &text)).ok()) return s;
       office.push_back(text);
     }
-    old->Close();
   }
   const std::string fresh = installed + ".new~";
   Status s = os::CopyFile(os::JoinPath(delivered_dir, kRentexto), fresh);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,7 +15,9 @@
 #include "forms/submission_format.h"
 #include "platform/os/file.h"
 #include "platform/table/reclock.h"
+#include "shell/locks.h"
 #include "shell/red.h"
+#include "shell/select.h"
 #include "shell/shell_fixture.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -191,20 +194,88 @@ TEST_F(BatchTest, MinusAtTheConfirmationWritesNothingAndStillAsksTheMarking) {
 
 TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
   Add({1, 'I'});
-  Add({2, 'I', 1, "R "});
+  Add({2, 'I'});
   Add({3, 'S', 2});
+  std::unique_ptr<Workstation> editing = Start();
+  ASSERT_TRUE(store::SeekFamily(editing->areas(), 2));
+  bool stale = false;
+  ASSERT_TRUE(shell::TakeFamily(*editing->areas().At(store::kAreaLista), &stale).ok());
+  // The head record stays locked by its workstation: the run passes the
+  // family over at once instead of waiting for the lock.
   Script(w(), "6\r\r");
+  const auto started = std::chrono::steady_clock::now();
   ENTRAIMP(w().sh());  // stops at the quantity prompt: the script ends
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1500));
   EXPECT_TRUE(w().Shows("Cantidad para imprimir entre límites :   3")) << w().con().Dump();
   EXPECT_EQ(Field(2, 0, "CARACTER"), "R ");
   // Unanswered prompts clear the selection again.
   EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
+  editing->areas().UnlockAll();  // the mark stays live without the record lock
   std::unique_ptr<Workstation> next = Start();
   Script(*next, "6\r\r\r  +-");
   ENTRAIMP(next->sh());
   EXPECT_FALSE(os::FileExists(File(2, 1)));
   EXPECT_EQ(Field(2, 1, "RENIMPRES"), "- ");
   EXPECT_EQ(Field(3, 2, "RENIMPRES"), "+ ");
+}
+
+// A batch killed after its count leaves "I" on the families it selected;
+// nobody holds those marks any more. A later run over other limits neither
+// takes them nor is blocked by them; a run whose limits include them
+// clears them, takes the families and says so; a workstation meeting one
+// opens the family.
+TEST_F(BatchTest, AKilledRunsMarksNeitherBlockNorLeakIntoAnotherRange) {
+  for (int n = 1; n <= 4; ++n) Add({n, 'I', 1, "I "});
+  for (int n = 10; n <= 12; ++n) Add({n, 'I'});
+  Script(w(), "6" "10\r20\r" "\r  +-");
+  ENTRAIMP(w().sh());
+  for (int n = 10; n <= 12; ++n) EXPECT_TRUE(os::FileExists(File(n, 1))) << n;
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_FALSE(os::FileExists(File(n, 1))) << n;
+    EXPECT_EQ(Field(n, 1, "RENIMPRES"), "- ") << n;
+    EXPECT_EQ(Field(n, 0, "CARACTER"), "I ") << n;  // outside the limits: not met
+  }
+  // A run over 1-2 takes its two families back and says the marks were old.
+  std::unique_ptr<Workstation> next = Start();
+  Script(*next, "6" "1\r2\r");
+  ENTRAIMP(next->sh());  // the script ends at the quantity
+  EXPECT_TRUE(next->Shows("Cantidad para imprimir entre límites :   2 ¡ RESERVA ANTERIOR LIBERADA !"))
+      << next->con().Dump();
+  EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");  // cleared with the unanswered prompt
+  EXPECT_EQ(Field(3, 0, "CARACTER"), "I ");
+  // A workstation choosing family 3 gets it.
+  std::unique_ptr<Workstation> desk = Start();
+  desk->s().MMENSAJE = "";
+  desk->Type("3");
+  desk->con().Press(kEnter);
+  EXPECT_EQ(shell::F_RENTA(desk->sh()), desk->s().MOPCION);
+  EXPECT_EQ(Field(3, 0, "CARACTER"), "R ");
+}
+
+// A selection held by a run that is still going (another workstation's
+// live marks) is never taken by a second run, even inside its limits.
+TEST_F(BatchTest, LiveMarksOfAnotherRunAreNotTaken) {
+  for (int n = 1; n <= 3; ++n) Add({n, 'I'});
+  std::unique_ptr<Workstation> other = Start();
+  int count = 0;
+  const RecordLock lock = [&]() { return table::RECLOCK(other->areas(), 0); };
+  ASSERT_TRUE(CountAndSelect(other->s(), 2, 2, lock, &count).ok());
+  ASSERT_EQ(count, 1);
+  std::vector<BatchReturn> mine;
+  ASSERT_TRUE(SelectedReturns(w().s(), 999, 99, &mine).ok());
+  EXPECT_TRUE(mine.empty());  // nothing selected by this workstation
+  Script(w(), "6\r\r\r  +-");
+  ENTRAIMP(w().sh());
+  EXPECT_TRUE(os::FileExists(File(1, 1)));
+  EXPECT_FALSE(os::FileExists(File(2, 1)));
+  EXPECT_TRUE(os::FileExists(File(3, 1)));
+  EXPECT_EQ(Field(2, 0, "CARACTER"), "I ");
+  std::vector<BatchReturn> theirs;
+  ASSERT_TRUE(SelectedReturns(other->s(), 999, 99, &theirs).ok());
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_EQ(theirs[0].family, 2);
+  ASSERT_TRUE(ClearSelection(other->s(), 999, lock).ok());
+  EXPECT_EQ(Field(2, 0, "CARACTER"), "  ");
 }
 
 TEST_F(BatchTest, RevisingTheLimitsUndoesTheFirstSelection) {

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -14,7 +16,10 @@
 #include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
 #include "office/direct_command.h"
+
+#include "shell/locks.h"
 #include "platform/os/file.h"
+#include "platform/table/reclock.h"
 #include "platform/table/workareas.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -125,7 +130,14 @@ TEST_F(PrepareCommandTest, JointReturnWithoutMarkingKeepsTheState) {
 TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
   Family(1, ' ');        // income data, not finished
   Family(2, '0');        // not activated
-  Family(3, 'I', 1, "R ");  // open on a workstation
+  Family(3, 'I');  // open on a workstation (below)
+  d_.Close();
+  table::WorkAreas desk;
+  ASSERT_TRUE(store::OpenPermanentTables(d_.path(), desk).ok());
+  ASSERT_TRUE(store::SeekFamily(desk, 3));
+  bool stale = false;
+  ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
+  desk.UnlockAll();
   struct Case {
     std::vector<std::string> args;
     int rc;
@@ -151,6 +163,27 @@ TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
   }
   EXPECT_FALSE(os::FileExists(root_ + "/AEAT/100/100001_1.REN"));
   EXPECT_EQ(Field(3, 0, "CARACTER"), "R ");
+}
+
+// Marks left by a workstation or a batch that ended (nobody holds them)
+// are cleared by the command that meets them, which says so; a batch takes
+// only the marks inside its own limits.
+TEST_F(PrepareCommandTest, StaleMarksAreClearedWhereMet) {
+  Family(6, 'I', 1, "R ");
+  Family(7, 'I', 1, "I ");
+  Family(8, 'I', 1, "I ");
+  Output o = Run(PrepareCommand, {"6"});
+  ASSERT_EQ(o.rc, 0) << o.err;
+  EXPECT_NE(o.err.find("familia 6: ¡ RESERVA ANTERIOR LIBERADA !"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, Path(6, 1) + "\n");
+  EXPECT_EQ(Field(6, 0, "CARACTER"), "  ");
+  o = Run(PrepareBatchCommand, {"--from", "8", "--to", "20"});
+  ASSERT_EQ(o.rc, 0) << o.err;
+  EXPECT_EQ(o.out, Path(8, 1) + "\n");
+  EXPECT_NE(o.err.find("1 ¡ RESERVAS ANTERIORES LIBERADAS !"), std::string::npos) << o.err;
+  EXPECT_EQ(Field(7, 0, "CARACTER"), "I ");  // outside the limits: left alone
+  EXPECT_EQ(Field(8, 0, "CARACTER"), "  ");
+  EXPECT_FALSE(os::FileExists(Path(7, 1)));
 }
 
 TEST_F(PrepareCommandTest, BatchQuantityClearAndMark) {
@@ -203,6 +236,82 @@ TEST_F(PrepareCommandTest, FlaggedPagesWithoutTheirRoutineLeaveTheReturnsPending
   EXPECT_EQ(Field(6, 2, "RENIMPRES"), "- ");
   EXPECT_EQ(Field(6, 0, "CARACTER"), "  ");
   EXPECT_FALSE(os::FileExists(Path(6, 1)));
+}
+
+// `prepare F --mark +` racing `prepare-batch --clear` over other families,
+// round after round: the preparation starts once the batch has begun (its
+// selection is on the register), so none of its files is a "previous" one.
+// Every file the preparation reports written exists, every return marked
+// printed has its file, and every file the register lists exists.
+TEST_F(PrepareCommandTest, PreparationRacingABatchClearNeverLosesAFile) {
+  Family(1, 'I');
+  for (int n = 2; n <= 6; ++n) Family(n, 'I');
+  d_.Close();
+  constexpr int kRounds = 25;
+  int written = 0, refused = 0;
+  auto run_child = [&](int (*cmd)(const std::string&, const std::vector<std::string>&, FILE*, FILE*),
+                       std::vector<std::string> args, const std::string& out_path) {
+    pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    FILE* out = std::fopen(out_path.c_str(), "w");
+    FILE* err = std::fopen((out_path + ".err").c_str(), "w");
+    const int rc = cmd(d_.path(), args, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    ::_exit(rc);
+  };
+  auto wait_rc = [](pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    {  // family 1's return sent: pending again for this round
+      table::WorkAreas a;
+      ASSERT_TRUE(store::OpenPermanentTables(d_.path(), a).ok());
+      ASSERT_TRUE(store::GotoDeclarant(a, 1, 1));
+      ASSERT_TRUE(table::RECLOCK(a, 0));
+      ASSERT_TRUE(a.Current()->PutString("RENIMPRES", "- ").ok());
+      ASSERT_TRUE(a.CloseAll().ok());
+    }
+    const std::string batch_out = d_.File("batch.out"), prep_out = d_.File("prep.out");
+    const pid_t batch = run_child(PrepareBatchCommand, {"--from", "2", "--to", "6", "--clear"}, batch_out);
+    ASSERT_GT(batch, 0);
+    // Wait for the batch's selection (or its end).
+    for (int i = 0; i < 5000; ++i) {
+      if (Field(2, 0, "CARACTER") == "I " || ::waitpid(batch, nullptr, WNOHANG) != 0) break;
+      ::usleep(200);
+    }
+    ::usleep(static_cast<useconds_t>((round % 5) * 1000));
+    const pid_t prep = run_child(PrepareCommand, {"1", "--mark", "+"}, prep_out);
+    ASSERT_GT(prep, 0);
+    const int prep_rc = wait_rc(prep);
+    wait_rc(batch);
+    std::string reported;
+    ASSERT_TRUE(os::ReadWholeFile(prep_out, &reported).ok());
+    if (prep_rc == 0) {
+      ++written;
+      EXPECT_EQ(reported, Path(1, 1) + "\n");
+      EXPECT_TRUE(os::FileExists(Path(1, 1))) << "reported written, then lost";
+    } else {
+      ++refused;
+      EXPECT_EQ(reported, "");
+    }
+    if (Field(1, 1, "RENIMPRES") == "+ ")
+      EXPECT_TRUE(os::FileExists(Path(1, 1))) << "marked printed without its file";
+    table::WorkAreas reg;
+    ASSERT_TRUE(reg.Use(1, d_.File("INTERREN.DBF")).ok());
+    for (Status st = reg.Current()->GoTop(); st.ok() && !reg.Current()->Eof(); st = reg.Current()->Skip(1)) {
+      std::string texto, bare;
+      reg.Current()->GetString("TEXTO", &texto);
+      ASSERT_TRUE(forms::RegisterFileName(texto, &bare)) << texto;
+      EXPECT_TRUE(os::FileExists(root_ + "/AEAT/100/" + bare)) << "registered but missing: " << bare;
+    }
+  }
+  std::printf("race: %d preparations written, %d refused while the register was busy\n", written,
+              refused);
+  EXPECT_GT(written, 0);
 }
 
 TEST_F(PrepareCommandTest, BatchRefusals) {

@@ -302,6 +302,11 @@ TEST(FinishCommand, RefusedCallsWriteNothing) {
   const uint32_t damaged = w.Item(12, 1, "A ", {{4, 20000.00_eur}}, "EMPRESA");
   w.Choose(10);
   ASSERT_TRUE(w.areas().CloseAll().ok());
+  // The workstation that chose family 10 still runs: its mark is live.
+  table::WorkAreas desk;
+  ASSERT_TRUE(store::OpenPermanentTables(w.s().data_dir, desk).ok());
+  ASSERT_TRUE(store::SeekFamily(desk, 10));
+  ASSERT_TRUE(desk.At(store::kAreaLista)->HoldMark(desk.At(store::kAreaLista)->RecNo(), 0).ok());
   w.Overwrite("RENTA18.DBF", damaged, store::kRentaValorBase + 4, std::string(14, '*'));
   const std::string lista = Bytes(w.s().data_dir + "/LISTA18.DBF");
   const std::string renta = Bytes(w.s().data_dir + "/RENTA18.DBF");

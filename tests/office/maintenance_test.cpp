@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/reclock.h"
+#include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/shell_fixture.h"
 #include "store/schema.h"
@@ -80,9 +81,11 @@ TEST_F(MaintenanceTest, RestoringIndexesClearsEveryReservation) {
   for (int f : {1, 2, 3}) EXPECT_EQ(Mark(*w_, f), "  ") << f;
   EXPECT_EQ(Items(*w_, 2), 2);
   EXPECT_EQ(w_->areas().CurrentArea(), store::kAreaLista);
-  // Nothing is locked afterwards: another workstation can lock a table.
+  // Nothing is locked afterwards: another workstation can start and lock
+  // every table.
   auto other = Start();
-  EXPECT_TRUE(table::LockMaintenanceTables(other->areas()));
+  for (int area = store::kAreaTexto; area <= store::kAreaLista; ++area)
+    EXPECT_TRUE(other->areas().At(area)->LockTable().ok()) << area;
 }
 
 TEST_F(MaintenanceTest, AnswerMinusRebuildsNothing) {
@@ -92,19 +95,49 @@ TEST_F(MaintenanceTest, AnswerMinusRebuildsNothing) {
   EXPECT_EQ(Mark(*w_, 1), "R ");
 }
 
-TEST_F(MaintenanceTest, AnotherWorkstationHoldingATableStopsMaintenance) {
+// Any other workstation running (even at its main menu, holding no lock)
+// stops the options that need everyone out; a workstation inside a family
+// all the more. Once they have left, the option runs.
+TEST_F(MaintenanceTest, AnotherWorkstationRunningStopsMaintenance) {
   auto other = Start();
-  other->areas().Select(store::kAreaRenta);
-  ASSERT_TRUE(other->areas().Current()->LockTable().ok());
-  w_->s().MOPCION = "1";
-  w_->con().Press(kEnter);  // the key after the message
+  for (const char* option : {"1", "2", "3", "5"}) {
+    w_->s().MOPCION = option;
+    w_->con().Press(kEnter);  // the key after the message
+    ENTRAMAN(w_->sh());
+    EXPECT_EQ(w_->At(23, 4, 46), "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ") << option;
+    EXPECT_EQ(Mark(*w_, 1), "R ");
+    EXPECT_EQ(Items(*w_, 3), 2);
+  }
+  // The other workstation opens family 3 (its reservation is live).
+  ASSERT_TRUE(store::SeekFamily(other->areas(), 3));
+  bool stale = false;
+  ASSERT_TRUE(shell::TakeFamily(*other->areas().At(store::kAreaLista), &stale).ok());
+  w_->s().MOPCION = "3";
+  w_->Type("3");
+  w_->con().Press(kEnter);
+  w_->Type("+");
   ENTRAMAN(w_->sh());
   EXPECT_EQ(w_->At(23, 4, 46), "¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ");
-  EXPECT_EQ(Mark(*w_, 1), "R ");
-  w_->s().MOPCION = "3";
-  w_->con().Press(kEnter);
-  ENTRAMAN(w_->sh());
+  EXPECT_TRUE(store::SeekFamily(w_->areas(), 3));
   EXPECT_EQ(Items(*w_, 3), 2);
+  // Nobody else can start while maintenance runs, and after it the
+  // tables are shared again.
+  other->areas().CloseAll();
+  other.reset();
+  ASSERT_TRUE(table::LockMaintenanceTables(w_->areas()));
+  Workstation late(dir_.path());
+  EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), late.areas()).IsLocked());
+  table::EndMaintenance(w_->areas());
+  EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), late.areas()).ok());
+  late.areas().CloseAll();
+  // With everyone out, the family's mark was stale: it can be deleted.
+  w_->s().MOPCION = "3";
+  w_->Type("3");
+  w_->con().Press(kEnter);
+  w_->Type("+");
+  ENTRAMAN(w_->sh());
+  EXPECT_FALSE(store::SeekFamily(w_->areas(), 3));
+  EXPECT_EQ(Items(*w_, 3), 0);
 }
 
 TEST_F(MaintenanceTest, DeletingAFamilyKeepsItsNumberTaken) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include <csignal>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "platform/table/reclock.h"
 #include "shell/kit.h"
+#include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/shell_fixture.h"
 #include "store/schema.h"
@@ -110,11 +114,34 @@ TEST_F(SelectTest, SpouseRegionZeroTakesTheFamilysRegion) {
   }
 }
 
+// Another workstation on the same directory holding the live marks of
+// some families (as a workstation that has them open, or a batch run).
+class MarkHolder {
+ public:
+  explicit MarkHolder(const std::string& dir) : w_(dir) {
+    Status st = store::OpenPermanentTables(dir, w_.areas());
+    if (!st.ok()) throw std::runtime_error(st.ToString());
+  }
+  void Hold(int family, int slot = 0) {
+    ASSERT_TRUE(store::SeekFamily(w_.areas(), family));
+    Table* t = w_.areas().At(store::kAreaLista);
+    ASSERT_TRUE(t->HoldMark(t->RecNo(), slot).ok());
+  }
+
+ private:
+  Workstation w_;
+};
+
 // Refusals are shown after the prompt and the prompt comes again.
 TEST_F(SelectTest, RefusedFamiliesSayWhy) {
   AddFamily(w().areas(), 5, {{0, "ARCHIVADA"}, {1, "ARCHIVADA"}}, {{"RENIMPRES", " 3"}});
   AddFamily(w().areas(), 6, {{0, "OCUPADA"}, {1, "OCUPADA"}}, {{"CARACTER", "R "}});
   AddFamily(w().areas(), 8, {{0, "EN LOTE"}, {1, "EN LOTE"}}, {{"CARACTER", "I "}});
+  AddFamily(w().areas(), 9, {{0, "PATRIM"}, {1, "PATRIM"}}, {{"CARACTER", " P"}});
+  MarkHolder other(dir_.path());
+  other.Hold(6);
+  other.Hold(8);
+  other.Hold(9, 1);
   struct Case {
     int family;
     const char* with_new;
@@ -125,6 +152,7 @@ TEST_F(SelectTest, RefusedFamiliesSayWhy) {
       {5, "(+) Alta  ¡ GUARDADA !", " ¡ DECLARACION GUARDADA !"},
       {6, "(+) Alta  ¡ RESERVADA !", " ¡ DECLARACION RESERVADA !"},
       {8, "(+) Alta  ¡ RESERVADA !", " ¡ DECLARACION RESERVADA !"},
+      {9, "(+) Alta  ¡ RESERVADA !", " ¡ DECLARACION RESERVADA !"},
   };
   for (const auto& c : cases) {
     for (bool offers_new : {true, false}) {
@@ -140,6 +168,84 @@ TEST_F(SelectTest, RefusedFamiliesSayWhy) {
   EXPECT_EQ(Caracter(5), "  ");
   EXPECT_EQ(Caracter(6), "R ");
   EXPECT_EQ(Caracter(8), "I ");
+  EXPECT_EQ(Caracter(9), " P");
+}
+
+// A mark nobody holds any more (its workstation or batch ended without
+// clearing it) does not refuse the family: it is cleared, the family is
+// reserved, and the family menu's prompt says so. Each character is judged
+// by its own holder.
+TEST_F(SelectTest, StaleMarksAreClearedAndSaid) {
+  const std::pair<int, const char*> stale[] = {{10, "R "}, {11, "I "}, {12, "IP"}, {13, " P"}};
+  for (const auto& [family, mark] : stale)
+    AddFamily(w().areas(), family, {{0, "ANTIGUA"}, {1, "ANTIGUA"}}, {{"CARACTER", mark}});
+  AddFamily(w().areas(), 14, {{0, "MEDIA"}, {1, "MEDIA"}}, {{"CARACTER", "IP"}});
+  MarkHolder other(dir_.path());
+  other.Hold(14, 1);  // its wealth selection is live, its income one stale
+  w().s().MOPCION = "1";
+  for (const auto& [family, mark] : stale) {
+    w().s().MMENSAJE = "(+) Alta ";
+    w().Type(std::to_string(family));
+    w().con().Press(kEnter);
+    EXPECT_EQ(F_RENTA(w().sh()), "1") << family;
+    EXPECT_EQ(Caracter(family), "R ") << family;
+    EXPECT_EQ(cp850::ToUtf8(w().s().MMENSAJE), " ¡ RESERVA ANTERIOR LIBERADA !");
+    ReleaseFamily(w().sh());
+    EXPECT_EQ(Caracter(family), "  ") << family;
+  }
+  w().s().MMENSAJE = "";
+  w().Type("14");
+  w().con().Press(kEnter);
+  EXPECT_EQ(F_RENTA(w().sh()), "-");
+  EXPECT_EQ(cp850::ToUtf8(w().s().MMENSAJE), " ¡ DECLARACION RESERVADA !");
+  EXPECT_EQ(Caracter(14), " P");  // the stale half cleared, the live one kept
+  // A fresh reservation of our own says nothing.
+  w().s().MMENSAJE = "";
+  w().Type("10");
+  w().con().Press(kEnter);
+  F_RENTA(w().sh());
+  EXPECT_EQ(w().s().MMENSAJE, "");
+}
+
+// A workstation killed inside a family leaves its mark; the next one to
+// choose the family gets it (the mark was stale), and while the first one
+// ran the family was refused.
+TEST_F(SelectTest, AKilledWorkstationsFamilyIsFreedForTheNext) {
+  AddFamily(w().areas(), 40, {{0, "MATADA"}, {1, "MATADA"}});
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Workstation other(dir_.path());
+    other.Type("-");
+    other.con().Press(kEnter);
+    if (!RedStartUp(other.sh())) ::_exit(3);
+    other.s().MMENSAJE = "";
+    other.Type("40");
+    other.con().Press(kEnter);
+    F_RENTA(other.sh());
+    if (::write(ready[1], other.s().MREGISLIS != 0 ? "y" : "n", 1) != 1) ::_exit(4);
+    ::pause();
+    ::_exit(5);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  w().s().MMENSAJE = "";
+  w().Type("40");
+  w().con().Press(kEnter);
+  EXPECT_EQ(F_RENTA(w().sh()), "-");
+  EXPECT_EQ(cp850::ToUtf8(w().s().MMENSAJE), " ¡ DECLARACION RESERVADA !");
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(Caracter(40), "R ");  // left behind
+  w().s().MOPCION = "1";
+  w().s().MMENSAJE = "";
+  w().Type("40");
+  w().con().Press(kEnter);
+  EXPECT_EQ(F_RENTA(w().sh()), "1");
+  EXPECT_EQ(cp850::ToUtf8(w().s().MMENSAJE), " ¡ RESERVA ANTERIOR LIBERADA !");
 }
 
 TEST_F(SelectTest, NumbersOutsideOneTo998AreRefused) {
@@ -203,12 +309,15 @@ TEST_F(SelectTest, DeclarantTableMarksDeclarantsWithItemsOfTheSection) {
 }
 
 // Two workstations (two processes) select the same free family at the same
-// moment: exactly one gets it.
+// moment: exactly one gets it. Both keep running until both have tried (a
+// workstation that ended would leave a mark the other may clear).
 TEST_F(SelectTest, TwoWorkstationsNeverReserveTheSameFamily) {
   AddFamily(w().areas(), 30, {{0, "COMPARTIDA"}, {1, "COMPARTIDA"}});
   w().areas().CloseAll();
-  int go[2];
+  int go[2], tried[2], leave[2];
   ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(tried), 0);
+  ASSERT_EQ(::pipe(leave), 0);
   std::vector<pid_t> kids;
   for (int i = 0; i < 2; ++i) {
     pid_t pid = ::fork();
@@ -224,12 +333,19 @@ TEST_F(SelectTest, TwoWorkstationsNeverReserveTheSameFamily) {
       other.con().Press(kEnter);
       if (::read(go[0], &c, 1) != 1) ::_exit(4);
       F_RENTA(other.sh());
+      if (::write(tried[1], "t", 1) != 1) ::_exit(5);
+      ::close(leave[1]);
+      while (::read(leave[0], &c, 1) > 0) {
+      }
       ::_exit(other.s().MREGISLIS != 0 ? 0 : 1);
     }
     kids.push_back(pid);
   }
   ::usleep(300000);
   ASSERT_EQ(::write(go[1], "xx", 2), 2);
+  char t[2];
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(tried[0], &t[i], 1), 1);
+  ::close(leave[1]);
   int got = 0, refused = 0;
   for (pid_t p : kids) {
     int status = 0;

@@ -31,14 +31,29 @@ void RestoreTerminal() {
   }
 }
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Crashes: the terminal is restored and the program ends at once.
+constexpr int kFatalSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Interrupt (Ctrl-C), termination and hang-up: the program ends as when
+// input ends, through its own paths (the family given back, the tables
+// closed, the terminal restored). A second one ends it at once.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t g_stop_signal = 0;
 
 void OnFatalSignal(int sig) {
   RestoreTerminal();
   // The handler was installed with SA_RESETHAND: this ends the program with
   // the signal's default action.
   std::raise(sig);
+}
+
+void OnStopSignal(int sig) {
+  if (g_stop_signal != 0) {
+    RestoreTerminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  g_stop_signal = sig;
 }
 
 void InstallSignalHandlers() {
@@ -48,11 +63,21 @@ void InstallSignalHandlers() {
   sa.sa_flags = SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
   for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = OnStopSignal;
+  sa.sa_flags = 0;
+  for (int sig : kStopSignals) sigaction(sig, &sa, nullptr);
 }
 
 void RemoveSignalHandlers() {
   for (int sig : kFatalSignals) std::signal(sig, SIG_DFL);
+  for (int sig : kStopSignals) std::signal(sig, SIG_DFL);
 }
+
+}  // namespace
+
+int StopSignal() { return g_stop_signal; }
+
+namespace {
 
 // The locale must speak UTF-8 for the box drawing and accented letters.
 // Numbers are always written with the C conventions (decimal point).
@@ -264,22 +289,33 @@ void NcursesConsole::Refresh() {
 Key NcursesConsole::Read(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  // Waits are cut in slices so that a stop signal is seen soon.
+  constexpr int kSliceMs = 200;
   while (true) {
+    if (g_stop_signal != 0) {
+      set_input_ended();
+      return key::kScriptEnd;
+    }
     Refresh();
-    int wait = -1;
+    int wait = kSliceMs;
     if (timeout_ms >= 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       wait = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+      if (wait > kSliceMs) wait = kSliceMs;
     }
     timeout(wait);
     wint_t ch = 0;
     errno = 0;
+    const auto asked = Clock::now();
     int rc = get_wch(&ch);
     timeout(-1);
     if (rc == ERR) {
+      if (errno == EINTR || g_stop_signal != 0) continue;
       if (timeout_ms >= 0) return 0;  // the time ran out
-      if (errno == EINTR) continue;
-      set_input_ended();  // end of input: the terminal is gone
+      // A slice that passed without a key, or (answered at once) the end
+      // of input: the terminal is gone.
+      if (Clock::now() - asked >= std::chrono::milliseconds(wait / 2)) continue;
+      set_input_ended();
       return key::kScriptEnd;
     }
     if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {

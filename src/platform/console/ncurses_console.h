@@ -9,8 +9,11 @@
 // converted cell by cell). Colours use colour pairs when the terminal has
 // colours; in monochrome, or on a terminal without colours, a colour shows
 // as normal, reverse (light background) or bold (bright foreground) text.
-// The terminal is restored when the console is destroyed, at exit and on the
-// fatal signals (interrupt, termination, hang-up, crashes).
+// The terminal is restored when the console is destroyed, at exit and on
+// crashes. Interrupt (Ctrl-C), termination and hang-up end the input (the
+// next key read answers key::kScriptEnd, so the program leaves through its
+// own paths and gives back what it holds); StopSignal() then tells which
+// signal it was. A second such signal ends the program at once.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,9 @@
 #include "platform/status.h"
 
 namespace declarix::console {
+
+// The stop signal received (SIGINT, SIGTERM, SIGHUP), 0 when none.
+int StopSignal();
 
 class NcursesConsole : public Console {
  public:

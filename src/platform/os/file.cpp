@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace declarix::os {
@@ -157,6 +160,97 @@ Status File::Unlock(uint64_t start, uint64_t len) {
   struct flock fl = LockRange(F_UNLCK, start, len);
   if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) return ErrnoStatus("unlock", path_, errno);
   return Status::OK();
+}
+
+Status File::HeldElsewhere(uint64_t start, uint64_t len, LockKind kind, bool* held) const {
+  struct flock fl = LockRange(LockType(kind), start, len);
+  for (;;) {
+    if (::fcntl(fd_, F_OFD_GETLK, &fl) == 0) break;
+    if (errno == EINTR) continue;
+    return ErrnoStatus("lock test", path_, errno);
+  }
+  *held = fl.l_type != F_UNLCK;
+  return Status::OK();
+}
+
+namespace {
+
+// statfs(2) magic numbers of the local file systems.
+constexpr unsigned long kLocalFileSystems[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0x794C7630,  // overlayfs
+    0x858458F6,  // ramfs
+    0xF2F52010,  // f2fs
+    0x2FC12FC1,  // zfs
+    0x3153464A,  // jfs
+    0x52654973,  // reiserfs
+    0x4244,      // hfs
+    0x4D44,      // vfat
+    0x2011BAB0,  // exfat
+    0x5346544E,  // ntfs
+    0x7366746E,  // ntfs3
+};
+
+FileSystemKind KindOf(const struct statfs& fs) {
+  const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFUL;
+  for (unsigned long local : kLocalFileSystems)
+    if (type == local) return FileSystemKind::kLocal;
+  return FileSystemKind::kNetworked;
+}
+
+}  // namespace
+
+FileSystemKind FileSystemOf(int fd) {
+  struct statfs fs;
+  if (::fstatfs(fd, &fs) != 0) return FileSystemKind::kNetworked;
+  return KindOf(fs);
+}
+
+FileSystemKind FileSystemOfPath(const std::string& path) {
+  struct statfs fs;
+  if (::statfs(path.c_str(), &fs) != 0) return FileSystemKind::kNetworked;
+  return KindOf(fs);
+}
+
+Status ProbeCoherence(const std::string& probe_path, bool* coherent) {
+  *coherent = true;
+  File writer;
+  Status s = writer.Open(probe_path, File::Mode::kReadWrite);
+  if (s.IsNotFound()) s = writer.Create(probe_path);
+  if (!s.ok()) return s;
+  // Byte 0 is the probe; byte 1 locked while one workstation probes.
+  s = writer.Lock(1, 1, File::LockKind::kExclusive);
+  if (!s.ok()) return s;
+  uint8_t old = 0;
+  size_t got = 0;
+  s = writer.ReadSome(0, &old, 1, &got);
+  const uint8_t value = static_cast<uint8_t>(got == 1 ? old + 1 : 1);
+  if (s.ok()) s = writer.WriteAt(0, &value, 1);
+  if (s.ok()) {
+    // Read back past the client's page cache where the file system allows
+    // it (direct I/O, an aligned block), through a descriptor opened afresh.
+    uint8_t back = 0;
+    int fd = ::open(probe_path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    void* block = nullptr;
+    ssize_t got_direct = -1;
+    if (fd >= 0 && ::posix_memalign(&block, 4096, 4096) == 0) {
+      got_direct = ::pread(fd, block, 4096, 0);
+      if (got_direct >= 1) back = *static_cast<uint8_t*>(block);
+    }
+    std::free(block);
+    if (fd >= 0) ::close(fd);
+    if (got_direct < 1) {
+      File reader;
+      s = reader.Open(probe_path, File::Mode::kRead);
+      if (s.ok()) s = reader.ReadAt(0, &back, 1);
+    }
+    if (s.ok()) *coherent = back == value;
+  }
+  writer.Unlock(1, 1);
+  return s;
 }
 
 bool FileExists(const std::string& path) {

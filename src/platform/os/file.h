@@ -52,11 +52,32 @@ class File {
   // Waits until the lock is granted.
   Status Lock(uint64_t start, uint64_t len, LockKind kind);
   Status Unlock(uint64_t start, uint64_t len);
+  // Whether another open file holds a lock on [start, start+len) that a
+  // lock of `kind` would conflict with; this file's own locks never count.
+  // Takes and changes nothing.
+  Status HeldElsewhere(uint64_t start, uint64_t len, LockKind kind, bool* held) const;
 
  private:
   int fd_ = -1;
   std::string path_;
 };
+
+// The kind of file system holding a file or directory: local (a disk or
+// memory file system of this machine, where every workstation sees the
+// same page cache at once) or networked/unknown (a file server, a
+// cluster volume, FUSE), where the data are read from the file after a
+// lock is taken and never through a shared mapping.
+enum class FileSystemKind { kLocal, kNetworked };
+FileSystemKind FileSystemOf(int fd);
+FileSystemKind FileSystemOfPath(const std::string& path);
+
+// The cheap coherence test of a shared directory: a byte written under a
+// lock through one descriptor of `probe_path` (created when missing) is
+// read back through another descriptor opened afresh, with direct I/O
+// where the file system allows it (past this client's cache, so a client
+// that holds writes back is caught). *coherent false when the second
+// descriptor read stale data.
+Status ProbeCoherence(const std::string& probe_path, bool* coherent);
 
 // Whole-file helpers for small text and settings files.
 bool FileExists(const std::string& path);

@@ -104,6 +104,7 @@ Status Table::Init() {
                                    " records)"));
   }
   count_ = static_cast<uint32_t>(n);
+  map_allowed_ = MappingAllowed(file_.handle());
   for (size_t i = 0; i < layout_.fields.size(); ++i)
     field_index_[layout_.fields[i].name] = static_cast<int>(i);
   s = done(Status::OK());
@@ -122,6 +123,8 @@ Status Table::Close() {
   order_ = 0;
   Unmap();
   file_.Close();
+  held_marks_.clear();
+  exclusive_use_ = false;
   return s;
 }
 
@@ -160,7 +163,7 @@ void Table::Unmap() {
 }
 
 const char* Table::MappedRecord(uint32_t recno) {
-  if (!RecordOk(recno)) return nullptr;
+  if (!map_allowed_ || !RecordOk(recno)) return nullptr;
   const uint64_t end = RecordOffset(recno) + layout_.record_length;
   if (end > map_len_) {
     // Reserve in steps of 64 MiB so that a growing table is remapped rarely.

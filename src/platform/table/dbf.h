@@ -42,6 +42,11 @@ namespace declarix::table {
 
 enum class OpenMode { kShared, kExclusive };
 
+// Whether a table file may be read through a shared mapping: only on a
+// local file system, and not when DECLARIX_NO_MAP is set (to run the
+// networked path on a local disk).
+bool MappingAllowed(int fd);
+
 // A field named by its name (any case) or by its 1-based position.
 class FieldRef {
  public:
@@ -174,6 +179,28 @@ class Table {
   uint32_t LockedRecord() const { return locked_rec_; }
   bool TableLocked() const { return table_locked_; }
 
+  // Exclusive use of a table opened shared (marks.cpp): one attempt at
+  // turning this workstation's "in use" lock on the open-mode byte into the
+  // exclusive one; Locked while any other workstation has the table open.
+  // EndExclusiveUse turns it back into the shared lock.
+  Status TryExclusiveUse();
+  Status EndExclusiveUse();
+  bool InExclusiveUse() const { return exclusive_use_; }
+
+  // Live marks (marks.cpp): a persistent mark written in a record (a
+  // family's reservation) is backed by a lock on the record's mark byte of
+  // `slot` (0 or 1), held by the workstation that set the mark until it
+  // drops it or closes the table (or ends, however it ends). A mark whose
+  // byte nobody holds is stale. Record and table locks do not touch these.
+  Status HoldMark(uint32_t recno, int slot);  // one attempt; Locked when held elsewhere
+  Status DropMark(uint32_t recno, int slot);
+  bool HoldsMark(uint32_t recno, int slot) const;
+  // Whether another workstation holds the mark byte (changes nothing).
+  Status MarkHeldElsewhere(uint32_t recno, int slot, bool* held) const;
+  // Whether records are read through the shared mapping: only on a local
+  // file system (os::FileSystemOf).
+  bool Mapped() const { return map_allowed_; }
+
   // One attempt at appending a blank record: header byte locked (waiting),
   // count taken from the file size, new record locked (Locked when another
   // workstation holds the table lock), record and 0x1A written, header
@@ -246,6 +273,12 @@ class Table {
   // use and drops the mapping first).
   const char* map_ = nullptr;
   size_t map_len_ = 0;
+  // On a networked file system the mapping could show pages older than
+  // what the lock protects: records are then read with pread after every
+  // lock and move.
+  bool map_allowed_ = false;
+  bool exclusive_use_ = false;
+  std::vector<uint64_t> held_marks_;  // mark bytes this table holds
   const char* MappedRecord(uint32_t recno);
   void Unmap();
   void SetEof();

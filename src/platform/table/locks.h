@@ -13,7 +13,15 @@
 // | record n       | table | 1,000,000,000 + n   | 1             | exclusive | lock of record n, table lock  |
 // | whole table    | table | 1,000,000,001       | 1,000,000,000 | exclusive | every record lock, table lock |
 // | index          | index | 1,000,000,000       | 1             | sh / excl | (NtxIndex, per operation)     |
-// | family mark    | LISTA18 field CARACTER, persistent, set under the head record's lock     |
+// | mark n, slot k | table | 3,000,000,000+2n+k  | 1             | exclusive | held while the mark written   |
+// |                |       |                     |               |           | in record n is live           |
+// | family mark    | LISTA18 field CARACTER, persistent, set under the head record's lock,     |
+// |                | live while its setter holds mark byte (head record, slot 0 for the first  |
+// |                | character "R"/"I", slot 1 for the second "P")                             |
+//
+// A running workstation holds the open-mode byte shared on every table it
+// has open, for as long as it runs; the operations that need everyone out
+// turn theirs into the exclusive lock (Table::TryExclusiveUse).
 //
 // Record numbers stay below 1,000,000,000, so files stay under 1 GB and the
 // lock bytes beyond the data.
@@ -28,6 +36,7 @@ constexpr uint64_t kRecordBase = 1000000000ULL;  // record n locks kRecordBase +
 constexpr uint64_t kTableStart = 1000000001ULL;
 constexpr uint64_t kTableLength = 1000000000ULL;
 constexpr uint64_t kOpenModeByte = 0x7FFFFFFFULL;
+constexpr uint64_t kMarkBase = 3000000000ULL;  // mark of record n, slot k: kMarkBase + 2n + k
 constexpr uint32_t kMaxRecords = 999999999U;
 
 }  // namespace declarix::table::locks

@@ -62,13 +62,19 @@ bool LockMaintenanceTables(WorkAreas& areas) {
   for (int area : kMaintenanceAreas) {
     Table* t = areas.At(area);
     if (!t) continue;
-    if (!t->LockTable().ok()) {
-      areas.UnlockAll();
-      areas.Select(kHomeArea);
+    if (!t->TryExclusiveUse().ok() || !t->LockTable().ok()) {
+      EndMaintenance(areas);
       return false;
     }
   }
   return true;
+}
+
+void EndMaintenance(WorkAreas& areas) {
+  areas.UnlockAll();
+  for (int area : kMaintenanceAreas)
+    if (Table* t = areas.At(area)) t->EndExclusiveUse();
+  areas.Select(kHomeArea);
 }
 
 }  // namespace declarix::table

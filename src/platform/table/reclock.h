@@ -44,12 +44,19 @@ bool RECLOCK(WorkAreas& areas, int seconds = kDefaultLockSeconds);
 bool ADDREC(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
 bool ADDREC(WorkAreas& areas, int seconds = kDefaultLockSeconds);
 
-// Exclusive-use check of the operations that rewrite tables: one attempt at
-// the table lock of work areas 2, 3, 4 and 5 in this order (empty areas are
-// passed over). On the first refusal every lock of every table is released,
+// Exclusive-use check of the operations that rewrite tables or need every
+// other workstation out: one attempt, on work areas 2, 3, 4 and 5 in this
+// order (empty areas are passed over), at the exclusive use of the table
+// (refused while any other workstation runs, since each holds every table
+// it has open in shared use) and at its table lock. On the first refusal
+// everything taken is given back, every lock of every table is released,
 // work area 5 is selected and the result is false (the caller shows
-// kMsgOtroUsuarioRed). True: the four table locks are held.
+// kMsgOtroUsuarioRed). True: exclusive use and the four table locks held,
+// until EndMaintenance.
 bool LockMaintenanceTables(WorkAreas& areas);
+// Releases every lock and gives the exclusive use back (the tables stay
+// open in shared use); work area 5 selected.
+void EndMaintenance(WorkAreas& areas);
 
 // Messages of the exclusive-use checks (row 23, column 4), code page 850
 // ("\xAD" is the inverted exclamation mark).

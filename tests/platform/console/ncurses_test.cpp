@@ -75,6 +75,11 @@ TEST(NcursesDemo, Run) {
     shown.resize(20, ' ');
     con->Say(10, 4, "TECLA: " + shown);
   }
+  // Ctrl-C ended the input; the program leaves through its own path, the
+  // terminal restored, with the status of the signal.
+  const int sig = StopSignal();
+  con.reset();
+  if (sig != 0) std::_Exit(128 + sig);
 }
 
 std::string SelfPath() {

@@ -213,6 +213,13 @@ Workstation::~Workstation() {
   channel_.Close();
 }
 
+void Workstation::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 int Workstation::Wait() {
   if (pid_ <= 0) return -1;
   int status = 0;

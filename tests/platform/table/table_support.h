@@ -100,6 +100,8 @@ class Workstation {
   Channel& channel() { return channel_; }
   // Exit status of the child, or -1 when it did not end normally.
   int Wait();
+  // Kills the child (as a workstation that is switched off) and waits.
+  void Kill();
 
  private:
   int pid_ = -1;

@@ -150,7 +150,11 @@ TEST(Workstations, SimultaneousAppendsKeepTableAndIndexesWhole) {
   }
 }
 
-TEST(Workstations, TableLockMakesTheMaintenanceCheckFail) {
+// The maintenance check needs every other workstation out: a workstation
+// that merely has the tables open (no lock at all) refuses it, as does one
+// holding a table lock; once it has closed them the check passes, and while
+// it is held nobody can open a table.
+TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
   TempDir dir;
   for (int area = 2; area <= 5; ++area)
     ASSERT_TRUE(Table::Create(dir.File("T" + std::to_string(area) + ".DBF"), testing::ItemsStructure(1)).ok());
@@ -171,10 +175,11 @@ TEST(Workstations, TableLockMakesTheMaintenanceCheckFail) {
         areas.UnlockAll();
         ch.Send("freed");
       }
-      if (cmd == "append 3") {
-        areas.Select(3);
-        ch.Send(ADDREC(areas, 1) ? "yes" : "no");
+      if (cmd == "close") {
+        areas.CloseAll();
+        ch.Send("closed");
       }
+      if (cmd == "open") ch.Send(open_all(areas) ? "yes" : "no");
       if (cmd == "bye") return 0;
     }
     return 3;
@@ -187,20 +192,99 @@ TEST(Workstations, TableLockMakesTheMaintenanceCheckFail) {
   EXPECT_FALSE(LockMaintenanceTables(areas));
   EXPECT_EQ(areas.CurrentArea(), 5);
   EXPECT_FALSE(areas.At(2)->TableLocked());
-  // Tables 2 and 3, taken before the refusal, were let go again.
+  EXPECT_FALSE(areas.At(2)->InExclusiveUse());
+  // What was taken before the refusal was let go again.
   other.channel().Send("try 2");
   ASSERT_TRUE(other.channel().Receive(&msg));
   EXPECT_EQ(msg, "yes");
+  // Without any lock, the other workstation still has the tables open.
   other.channel().Send("free");
   ASSERT_TRUE(other.channel().Receive(&msg));
-  EXPECT_TRUE(LockMaintenanceTables(areas));
-  // While we hold the table locks, the other workstation cannot append.
-  other.channel().Send("append 3");
+  EXPECT_FALSE(LockMaintenanceTables(areas));
+  other.channel().Send("close");
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  ASSERT_TRUE(LockMaintenanceTables(areas));
+  for (int area = 2; area <= 5; ++area) {
+    EXPECT_TRUE(areas.At(area)->InExclusiveUse());
+    EXPECT_TRUE(areas.At(area)->TableLocked());
+  }
+  // While it is held, the other workstation cannot start.
+  other.channel().Send("open");
   ASSERT_TRUE(other.channel().Receive(&msg, 10000));
   EXPECT_EQ(msg, "no");
+  EndMaintenance(areas);
+  EXPECT_FALSE(areas.At(3)->InExclusiveUse());
+  EXPECT_FALSE(areas.At(3)->TableLocked());
+  other.channel().Send("open");
+  ASSERT_TRUE(other.channel().Receive(&msg, 10000));
+  EXPECT_EQ(msg, "yes");
+  // And once it runs again, the check is refused again.
+  EXPECT_FALSE(LockMaintenanceTables(areas));
   other.channel().Send("bye");
   EXPECT_EQ(other.Wait(), 0);
   EXPECT_STREQ(kMsgOtroUsuarioRed, "\xAD HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ");
+}
+
+// A mark byte is live while its holder keeps it: another workstation sees
+// it held, cannot take it, and sees it free once the holder dropped it or
+// ended (killed: the system drops its locks). Record and table locks leave
+// mark bytes alone, and a table lock does not collide with them.
+TEST(Workstations, MarkBytesAreLiveWhileTheirHolderRuns) {
+  TempDir dir;
+  MakeItems(dir, 4);
+  Workstation other([&](Channel& ch) {
+    WorkAreas areas;
+    if (!UseItems(areas, dir)) return 1;
+    Table* t = areas.Current();
+    if (!t->HoldMark(2, 0).ok() || !t->HoldMark(3, 1).ok()) return 2;
+    if (!t->GoTo(2).ok() || !t->LockRecord().ok() || !t->Unlock().ok()) return 3;
+    ch.Send("held");
+    std::string cmd;
+    while (ch.Receive(&cmd)) {
+      if (cmd == "drop 3") {
+        t->DropMark(3, 1);
+        ch.Send("dropped");
+      }
+      if (cmd == "hang") std::this_thread::sleep_for(std::chrono::seconds(60));
+    }
+    return 4;
+  });
+  std::string msg;
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  WorkAreas areas;
+  ASSERT_TRUE(UseItems(areas, dir));
+  Table* t = areas.Current();
+  bool held = false;
+  ASSERT_TRUE(t->MarkHeldElsewhere(2, 0, &held).ok());
+  EXPECT_TRUE(held);
+  ASSERT_TRUE(t->MarkHeldElsewhere(2, 1, &held).ok());
+  EXPECT_FALSE(held);  // the other slot of the same record
+  ASSERT_TRUE(t->MarkHeldElsewhere(3, 1, &held).ok());
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(t->HoldMark(2, 0).IsLocked());
+  EXPECT_FALSE(t->HoldsMark(2, 0));
+  // Record and table locks are not in the way of marks, nor marks of them.
+  ASSERT_TRUE(t->GoTo(2).ok());
+  EXPECT_TRUE(t->LockRecord().ok());
+  EXPECT_TRUE(t->LockTable().ok());
+  EXPECT_TRUE(t->Unlock().ok());
+  other.channel().Send("drop 3");
+  ASSERT_TRUE(other.channel().Receive(&msg));
+  ASSERT_TRUE(t->MarkHeldElsewhere(3, 1, &held).ok());
+  EXPECT_FALSE(held);
+  ASSERT_TRUE(t->HoldMark(3, 1).ok());
+  EXPECT_TRUE(t->HoldsMark(3, 1));
+  // Our own mark is not "held elsewhere"; dropped, it is free for others.
+  ASSERT_TRUE(t->MarkHeldElsewhere(3, 1, &held).ok());
+  EXPECT_FALSE(held);
+  // The holder is killed: its marks are free at once.
+  other.channel().Send("hang");
+  other.Kill();
+  ASSERT_TRUE(t->MarkHeldElsewhere(2, 0, &held).ok());
+  EXPECT_FALSE(held);
+  EXPECT_TRUE(t->HoldMark(2, 0).ok());
+  EXPECT_TRUE(t->DropMark(2, 0).ok());
+  EXPECT_FALSE(t->HoldsMark(2, 0));
 }
 
 TEST(Workstations, ChangesOfTheOtherAreSeenByAFreshRead) {
@@ -305,6 +389,37 @@ TEST(Workstations, ForwardSkipsSeeEntriesAddedMeanwhile) {
   EXPECT_EQ(ta.RecNo(), 5u);
   ASSERT_TRUE(ta.Skip(1).ok());
   EXPECT_EQ(ta.RecNo(), 3u);
+}
+
+}  // namespace
+}  // namespace declarix::table
+
+namespace declarix::table {
+namespace {
+
+// Records are read through the shared mapping only on a local file system
+// (and never when DECLARIX_NO_MAP asks for the networked path); both paths
+// see another workstation's writes.
+TEST(Workstations, TheMappingIsUsedOnlyWhereTheFileSystemIsLocal) {
+  TempDir dir;
+  MakeItems(dir, 2);
+  WorkAreas reader, writer;
+  ASSERT_TRUE(UseItems(reader, dir));
+  EXPECT_TRUE(reader.Current()->Mapped());  // /tmp is a local disk here
+  ::setenv("DECLARIX_NO_MAP", "1", 1);
+  WorkAreas unmapped;
+  ASSERT_TRUE(UseItems(unmapped, dir));
+  ::unsetenv("DECLARIX_NO_MAP");
+  EXPECT_FALSE(unmapped.Current()->Mapped());
+  ASSERT_TRUE(UseItems(writer, dir));
+  ASSERT_TRUE(writer.Current()->GoTo(2).ok());
+  ASSERT_TRUE(RECLOCK(writer, 0));
+  ASSERT_TRUE(writer.Current()->PutString("TEXTO", "CAMBIADO").ok());
+  ASSERT_TRUE(writer.Current()->Commit().ok());
+  for (WorkAreas* a : {&reader, &unmapped}) {
+    ASSERT_TRUE(a->Current()->GoTo(2).ok());
+    EXPECT_EQ(testing::Str(*a->Current(), "TEXTO").substr(0, 8), "CAMBIADO");
+  }
 }
 
 }  // namespace
