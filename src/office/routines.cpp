@@ -2,6 +2,7 @@
 
 #include "cover/cover.h"
 #include "forms/batch.h"
+#include "forms/entimppa.h"
 #include "income/entraren.h"
 #include "office/direct.h"
 #include "office/finish.h"
@@ -10,6 +11,7 @@
 #include "shell/select.h"
 #include "wealth/entrapat.h"
 #include "view/entravis.h"
+#include "view/vispa.h"
 
 namespace declarix::office {
 
@@ -25,6 +27,8 @@ shell::EntryRoutines Routines() {
   r.IMPRDIRE = IMPRDIRE;
   r.ENTESTAD = ENTESTAD;
   r.ENTRAVIS = view::ENTRAVIS;
+  r.ENTVISPA = view::ENTVISPA;
+  r.ENTIMPPA = forms::ENTIMPPA;
   return r;
 }
 
