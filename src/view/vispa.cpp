@@ -740,7 +740,7 @@ void ENTVISPA(shell::Shell& sh) {
     areas.Select(store::kAreaLista);
     v.declarant = s.MDECLAR[0] - '0';
     v.record = t->RecNo();
-    const std::string name = Field(t, "DECLANOM");
+    const std::string name = Trim(Field(t, "DECLANOM"));
     v.MNOMBREVIS = "PATRIMONIO : " + Num3(s.MNUMERO) + "/ " + s.MDECLAR.substr(0, 1) + ".- " +
                    s.MPERCE + " " + name;
     shell::Blank(sh, 5, 1, 21, 78);
