@@ -565,6 +565,7 @@ void RunPages(PatViewer& v, const std::string& code) {
     pages = {std::atoi(code.c_str())};
   }
   bool first = true;
+  int previous = 0;
   for (int n : pages) {
     if (v.stopped()) break;
     if (s.A_PAGINAPA[static_cast<size_t>(n)].is_zero()) continue;
@@ -575,8 +576,14 @@ void RunPages(PatViewer& v, const std::string& code) {
     v.page_name = std::string("PAGINA ") + pcode;
     if (o.printed()) {
       if (!first) {
-        PrintBreak(o);
-        if (o.text_file()) o.dev.MoveTo(o.dev.line() + 1);
+        // On the port an "00" run starts a new sheet after page 10;
+        // otherwise a rule and an empty line part the pages.
+        if (o.port() && code == "00" && previous == 10) {
+          o.dev.FormFeed();
+        } else {
+          o.dev.Put(o.dev.line() + 1, 0, kSeparator79);
+          o.dev.MoveTo(o.dev.line() + 1);
+        }
       }
       PrintedHeading(v, v.MNOMBREVIS + "  " + v.page_name);
     } else {
@@ -584,6 +591,7 @@ void RunPages(PatViewer& v, const std::string& code) {
       o.MLIN = 2;
     }
     first = false;
+    previous = n;
     routine(v);
     s.areas->Select(store::kAreaLista);
     // A screen page not yet ended waits for a key.

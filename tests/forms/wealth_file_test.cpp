@@ -520,5 +520,77 @@ TEST_F(WealthFiles, EveryClass) {
   EXPECT_EQ(r.A(), Amount(2000.00_eur));
 }
 
+// Every class with one item more than a sheet holds: every item page takes
+// two sheets, and on the second each section starts with its last item,
+// followed by empty slots, and its totals are zero (the page-03 sum of C1
+// and C2 excepted).
+TEST_F(WealthFiles, EveryClassOnContinuationSheets) {
+  struct Section {
+    const char* clave;
+    char use;  // class A: "H" dwelling, "V" other
+    int slots, width, totals;
+    std::string empty;
+    bool every_sheet = false;
+  };
+  const std::string zero = Amount(Money());
+  auto blank = [&](int n) { return std::string(static_cast<size_t>(n), ' ') + zero; };
+  const std::map<int, std::vector<Section>> pages = {
+      {2, {{"A ", 'H', 4, 68, 3, blank(55)}, {"A ", 'V', 7, 69, 1, blank(56)},
+           {nullptr, ' ', 0, 0, 1, ""}, {"B ", ' ', 8, 72, 1, blank(59)}}},
+      {3, {{"C1", ' ', 7, 72, 1, blank(59)}, {"C2", ' ', 5, 69, 1, blank(56)},
+           {nullptr, ' ', 0, 0, 1, "", true}, {"C3", ' ', 12, 69, 1, blank(56)}}},
+      {4, {{"D ", ' ', 12, 74, 1, blank(61)}, {"E1", ' ', 10, 75, 1, blank(62)},
+           {"E2", ' ', 6, 75, 1, blank(62)}}},
+      {5, {{"F1", ' ', 10, 75, 1, blank(62)}, {"F2", ' ', 13, 75, 1, blank(62)},
+           {"F3", ' ', 4, 75, 1, blank(62)}}},
+      {6, {{"F4", ' ', 4, 75, 1, blank(62)}, {"F6", ' ', 3, 85, 1, blank(62).insert(62, "0000000000")},
+           {"F5", ' ', 3, 85, 1, blank(62).insert(62, "0000000000")}, {"G ", ' ', 3, 75, 1, blank(62)},
+           {"H ", ' ', 3, 68, 1, blank(42) + zero}}},
+      {7, {{"I ", ' ', 8, 75, 1, blank(62)}, {"J ", ' ', 6, 75, 1, blank(62)},
+           {"K ", ' ', 6, 69, 1, blank(43) + zero}, {"L ", ' ', 3, 75, 1, blank(62)}}},
+      {8, {{"M ", ' ', 3, 75, 1, blank(62)}, {"N ", ' ', 3, 75, 1, blank(62)},
+           {"O ", ' ', 6, 75, 1, blank(62)}, {"DE", ' ', 11, 75, 1, blank(62)}}},
+  };
+  Family(20, 1);
+  for (const auto& [page, sections] : pages) {
+    for (const Section& sec : sections) {
+      if (!sec.clave) continue;
+      for (int n = 1; n <= sec.slots + 1; ++n) {
+        std::string texto = "P" + std::string(1, sec.use == ' ' ? 'X' : sec.use) + "ITEM " +
+                            std::to_string(n);
+        d_.Wealth(20, 1, sec.clave, Money::Units(n), texto);
+      }
+    }
+  }
+  const auto files = Prepare(20, "1");
+  ASSERT_EQ(files.count(1), 1u);
+  const std::vector<Block> blocks = Blocks(files.at(1));
+  for (const auto& [page, sections] : pages) {
+    SCOPED_TRACE(page);
+    const std::vector<Block> sheets = OfPage(blocks, page);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].content[0], '1');
+    EXPECT_EQ(sheets[1].mark, 'C');
+    Reader r{sheets[1].content};
+    EXPECT_EQ(r.Take(1), "1");
+    for (const Section& sec : sections) {
+      if (sec.slots > 0) {
+        SCOPED_TRACE(std::string(sec.clave) + sec.use);
+        const std::string last = r.Take(static_cast<size_t>(sec.width));
+        EXPECT_EQ(last.substr(last.size() - 13), Amount(Money::Units(sec.slots + 1)));
+        for (int k = 2; k <= sec.slots; ++k) EXPECT_EQ(r.Take(static_cast<size_t>(sec.width)), sec.empty);
+      }
+      for (int t = 0; t < sec.totals; ++t) {
+        if (sec.every_sheet) {
+          EXPECT_NE(r.A(), zero);
+        } else {
+          EXPECT_EQ(r.A(), zero);
+        }
+      }
+    }
+    EXPECT_EQ(r.at, r.text.size());
+  }
+}
+
 }  // namespace
 }  // namespace declarix::forms
