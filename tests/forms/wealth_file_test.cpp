@@ -363,8 +363,14 @@ TEST_F(WealthFiles, HandWorkedSingleDeclarant) {
 TEST_F(WealthFiles, CoupleWithCommonItemsAtHalf) {
   Family(2, 2, [](int d, table::Table& t) {
     if (d == 0) DataDir::Text(t, "REGIMMAT", "G");
+    if (d == 0) DataDir::Text(t, "HIJO1CLA", "+");
     if (d == 1) DataDir::Text(t, "CONYUDNI", " 50000000R");
   });
+  d_.Person(2, 3, [](table::Table& t) {
+    DataDir::Put(t.PutNumber("COMUNIDAD", 5));
+    DataDir::Text(t, "DECLANOM", "GARCIA PEREZ ANA");
+  });
+  d_.Wealth(2, 3, "O ", 700.00_eur, "SELLOS");
   d_.Wealth(2, 0, "D ", 10000.00_eur, Pad("CUENTA COMUN", 38) + "ES01");
   d_.Wealth(2, 1, "D ", 2000.00_eur, Pad("CUENTA PROPIA", 38) + "ES02");
   d_.Wealth(2, 0, "K ", 8000.00_eur, "UREFCAT" + std::string(14, ' ') + Pad("USUFRUCTO", 25) + "  20000.00");
@@ -410,8 +416,15 @@ TEST_F(WealthFiles, CoupleWithCommonItemsAtHalf) {
       EXPECT_EQ(p11.A(), Amount(m));
     EXPECT_EQ(p11.Take(36), "0" + std::string(34, ' ') + "1");
   }
+  // The child who files gets none of the couple's items.
+  const auto child = Prepare(2, "3");
+  std::vector<int> order;
+  for (const Block& b : Blocks(child.at(3))) order.push_back(b.page);
+  EXPECT_EQ(order, (std::vector<int>{1, 8, 9, 10, 11}));
+  EXPECT_EQ(Computed(2, 3).MTOTBIE, 700.00_eur);
   EXPECT_EQ(Register(), (std::vector<std::string>{"\\AEAT\\714\\714002_1.PAT",
-                                                  "\\AEAT\\714\\714002_2.PAT"}));
+                                                  "\\AEAT\\714\\714002_2.PAT",
+                                                  "\\AEAT\\714\\714002_3.PAT"}));
 }
 
 // Street numbers, the foreign address, and the previous result of a
