@@ -234,5 +234,38 @@ TEST_F(WealthViewer, PrintedIntoTheTextFile) {
   EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
 }
 
+// Straight to the printer port with short pages: a key that does not fit
+// goes on with a form feed, the page heading, "Continuación", the key title
+// and the column heading again; the job ends with a form feed.
+TEST_F(WealthViewer, PrinterPortContinuesAKeyOnANewPage) {
+  Family(9);
+  ChooseFamily(9);
+  const std::string port = dir() + "/lp0";
+  ASSERT_TRUE(os::WriteWholeFile(port, "").ok());
+  s().mem.MMEMIMPWIN = "-";
+  s().mem.MMEMIMPRE = "+";
+  s().mem.MMEMPUERTO = port;
+  s().MLONG = 20;
+  Run({CharKey('1'), CharKey('+'), CharKey('4'), kEnter, CharKey('-'), CharKey('-')});
+  std::string job;
+  ASSERT_TRUE(os::ReadWholeFile(port, &job).ok());
+  ASSERT_GT(job.size(), 4u);
+  EXPECT_EQ(job.substr(0, 3), "\x1B" "C\x14");  // page length 20
+  const size_t first = job.find("CUENTA COMUN");
+  const size_t more = job.find(cp850::FromUtf8("Continuación"));
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(more, std::string::npos);
+  EXPECT_LT(first, more);
+  EXPECT_NE(job.rfind('\f', more), std::string::npos);
+  // After the continuation: the title and heading again, the rest of the
+  // accounts and the key's total.
+  EXPECT_NE(job.find("E.- CUENTAS CORRIENTES, AHORRO Y PLAZO", more), std::string::npos);
+  EXPECT_NE(job.find("ENTIDAD DE DEPOSITO", more), std::string::npos);
+  EXPECT_NE(job.find("CUENTA 10", more), std::string::npos);
+  EXPECT_NE(job.find("T O T A L . .[05]     25,000.00"), std::string::npos);
+  EXPECT_EQ(job.back(), '\f');
+  EXPECT_FALSE(os::FileExists(os::JoinPath(dir(), kVispatriFile)));
+}
+
 }  // namespace
 }  // namespace declarix::view
