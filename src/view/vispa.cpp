@@ -14,6 +14,7 @@
 #include "store/schema.h"
 #include "store/store.h"
 #include "view/print_route.h"
+#include "view/visuro.h"
 #include "wealth/entrapat.h"
 
 namespace declarix::view {
@@ -52,12 +53,6 @@ std::string Trim(std::string_view t) {
 }
 
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
-
-std::string Slice(std::string_view text, size_t from, size_t len) {
-  std::string out = from >= 1 && from <= text.size() ? std::string(text.substr(from - 1, len)) : "";
-  out.resize(len, ' ');
-  return out;
-}
 
 void Message(shell::Shell& sh, const std::string& text) {
   shell::Blank(sh, 23, 1, 23, 78);
@@ -184,7 +179,7 @@ void VISPA9(PatViewer& v, bool summary) {
   Ln(v, {{18, deleg}, {66, kind}});
   Ln(v, {{18, admin}, {55, from}, {67, to}});
   Ln(v, {{18, codigadm}, {55, regime}});
-  Ln(v, {{13, Trim(Field(t, "DECLADNI"))}, {24, Slice(Field(t, "DECLANOM"), 1, 35)}, {60, yearb},
+  Ln(v, {{13, Trim(Field(t, "DECLADNI"))}, {24, Piece(Field(t, "DECLANOM"), 1, 35)}, {60, yearb},
          {74, Field(t, "DECLADIS")}});
   Ln(v, {{13, address.substr(0, 50)}, {72, ext}, {74, countryb}});
   Ln(v, {{13, town.substr(0, 50)}});
@@ -314,35 +309,35 @@ const char* Heading(std::string_view key) {
 std::vector<std::pair<int, std::string>> ItemColumns(std::string_view key, const std::string& t) {
   using P = std::vector<std::pair<int, std::string>>;
   if (key == "A ") {
-    const char use = Slice(t, 2, 1)[0];
-    return P{{2, Slice(t, 1, 1)},
+    const char use = Piece(t, 2, 1)[0];
+    return P{{2, Piece(t, 1, 1)},
              {4, use == 'H' || use == 'V' || use == 'L' ? std::string(1, use) : "O"},
-             {6, Slice(t, 3, 20)},
-             {27, Slice(t, 23, 35)},
-             {63, Slice(t, 60, 1)}};
+             {6, Piece(t, 3, 20)},
+             {27, Piece(t, 23, 35)},
+             {63, Piece(t, 60, 1)}};
   }
   if (key == "B ")
-    return P{{2, Slice(t, 1, 1)},   {4, Slice(t, 2, 20)},  {25, Slice(t, 22, 11)},
-             {37, Slice(t, 33, 11)}, {49, Slice(t, 44, 12)}, {63, Slice(t, 60, 1)}};
-  if (key == "C1") return P{{2, Slice(t, 28, 6)}, {10, Slice(t, 34, 20)}, {37, Slice(t, 1, 27)}};
+    return P{{2, Piece(t, 1, 1)},   {4, Piece(t, 2, 20)},  {25, Piece(t, 22, 11)},
+             {37, Piece(t, 33, 11)}, {49, Piece(t, 44, 12)}, {63, Piece(t, 60, 1)}};
+  if (key == "C1") return P{{2, Piece(t, 28, 6)}, {10, Piece(t, 34, 20)}, {37, Piece(t, 1, 27)}};
   if (key == "C2" || key == "C3")
-    return P{{2, Slice(t, 28, 6)}, {10, Slice(t, 34, 1)}, {12, Slice(t, 35, 20)},
-             {37, Slice(t, 1, 27)}, {63, Slice(t, 60, 1)}};
-  if (key == "D ") return P{{2, Slice(t, 1, 38)}, {44, Slice(t, 39, 20)}};
+    return P{{2, Piece(t, 28, 6)}, {10, Piece(t, 34, 1)}, {12, Piece(t, 35, 20)},
+             {37, Piece(t, 1, 27)}, {63, Piece(t, 60, 1)}};
+  if (key == "D ") return P{{2, Piece(t, 1, 38)}, {44, Piece(t, 39, 20)}};
   if (key == "F5" || key == "F6")
-    return P{{2, Slice(t, 1, 47)}, {51, Slice(t, 48, 6)}, {58, Slice(t, 54, 6)}};
+    return P{{2, Piece(t, 1, 47)}, {51, Piece(t, 48, 6)}, {58, Piece(t, 54, 6)}};
   if (key == "H ") {
     Money annuity;
-    Money::Parse(Trim(Slice(t, 42, 10)), &annuity);
-    return P{{2, Slice(t, 1, 40)}, {49, Slice(t, 41, 1)}, {51, FormatWealthAmount(annuity)}};
+    Money::Parse(Trim(Piece(t, 42, 10)), &annuity);
+    return P{{2, Piece(t, 1, 40)}, {49, Piece(t, 41, 1)}, {51, FormatWealthAmount(annuity)}};
   }
   if (key == "K ") {
     Money amount;
-    Money::Parse(Trim(Slice(t, 47, 10)), &amount);
-    return P{{2, Slice(t, 1, 1)},   {4, Slice(t, 2, 20)},  {25, Slice(t, 22, 23)},
-             {49, Slice(t, 60, 1)}, {51, FormatWealthAmount(amount)}};
+    Money::Parse(Trim(Piece(t, 47, 10)), &amount);
+    return P{{2, Piece(t, 1, 1)},   {4, Piece(t, 2, 20)},  {25, Piece(t, 22, 23)},
+             {49, Piece(t, 60, 1)}, {51, FormatWealthAmount(amount)}};
   }
-  return P{{2, Slice(t, 1, 60)}};
+  return P{{2, Piece(t, 1, 60)}};
 }
 
 // The class screen of a key (the wealth entry's), with its title, box and
