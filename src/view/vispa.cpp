@@ -340,13 +340,33 @@ std::vector<std::pair<int, std::string>> ItemColumns(std::string_view key, const
   return P{{2, Piece(t, 1, 60)}};
 }
 
+// Rows `top` to `bottom`, columns 1 to 78, as the menu background has them
+// (the title bar and the rule under it); blanks without a background.
+void MenuRows(shell::Shell& sh, int top, int bottom) {
+  const console::Region& menu = sh.MPANTAMENU;
+  const console::Rect& m = menu.rect;
+  if (menu.empty() || top < m.top || bottom > m.bottom || m.left > 1 || m.right < 78) {
+    shell::Blank(sh, top, 1, bottom, 78);
+    return;
+  }
+  console::Region rows;
+  rows.rect = console::Rect{top, 1, bottom, 78};
+  const int width = m.right - m.left + 1;
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = 1; c <= 78; ++c)
+      rows.cells.push_back(menu.cells[static_cast<size_t>((r - m.top) * width + (c - m.left))]);
+  }
+  sh.con.Restore(rows);
+}
+
 // The class screen of a key (the wealth entry's), with its title, box and
 // total; items go on rows 8 to 17.
 void KeyScreen(PatViewer& v, const wealth::WealthClass& c, std::string_view key, Money total) {
   shell::Shell& sh = v.sh;
   Output scratch(sh);
   PositionTemplate(scratch, *v.s.areas, c.screen);
-  shell::Blank(sh, 3, 1, kLastScreenRow, 78);
+  MenuRows(sh, 3, 4);
+  shell::Blank(sh, 5, 1, kLastScreenRow, 78);
   for (int i = 0; i < 16; ++i) {
     const size_t k = static_cast<size_t>(i + 2);
     const std::string line = k < scratch.tpl.size() ? scratch.tpl[k] : "";
