@@ -362,6 +362,7 @@ Status ReadWealthItems(WorkAreas& areas, int family, int decl, bool half,
     if (!item_st.ok()) return false;
     w.dwelling = texto.size() >= 2 && texto[1] == 'H';
     w.half = half;
+    w.texto = std::move(texto);
     out->push_back(std::move(w));
     return true;
   });

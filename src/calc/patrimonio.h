@@ -26,6 +26,7 @@ struct WealthItem {
   Money valor{};          // VALOR
   bool dwelling = false;  // text position 2 is "H": habitual dwelling
   bool half = false;      // held under declarant 0 and counted at 0.50
+  std::string texto;      // TEXTO (the viewer and the submission file list it)
 };
 
 // Fields of the declarant's LISTA18 record read by the first step.

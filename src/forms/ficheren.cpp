@@ -26,34 +26,6 @@ constexpr int kRegionalDeductionsPage = 21;
 constexpr int kRegisterAttempts = 100;
 constexpr int kRegisterPauseMs = 100;
 
-// Writes a file whole under a temporary name and renames it over `path`,
-// so that no half-written file is ever seen under the real name. A run
-// writes thousands of them: unlike os::WriteWholeFile, no file is forced
-// to disk on its own (the register is, when the run closes it).
-Status WriteFile(const std::string& path, const std::string& data) {
-  const std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp~";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::IOError(tmp + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return Status::IOError(tmp + ": " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return Status::IOError(path + ": " + std::strerror(err));
-  }
-  return Status::OK();
-}
-
 bool RegisterOpen(table::WorkAreas& areas) {
   return areas.At(store::kAreaRegister) != nullptr &&
          areas.Alias(store::kAreaRegister) == kRegisterAlias;
@@ -211,6 +183,34 @@ Status SnapshotRegister(Session& s, RegisterSnapshot* out) {
   return st.ok() ? c : st;
 }
 
+// Writes a file whole under a temporary name and renames it over `path`,
+// so that no half-written file is ever seen under the real name. A run
+// writes thousands of them: unlike os::WriteWholeFile, no file is forced
+// to disk on its own (the register is, when the run closes it).
+Status WriteSubmissionFile(const std::string& path, const std::string& data) {
+  const std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp~";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::IOError(tmp + ": " + std::strerror(errno));
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return Status::IOError(tmp + ": " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return Status::IOError(path + ": " + std::strerror(err));
+  }
+  return Status::OK();
+}
+
 Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
   const std::vector<int> missing = MissingPages(r);
   if (!missing.empty()) return Status::InvalidArgument(MissingPagesText(missing));
@@ -261,7 +261,7 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
     std::filesystem::create_directories(dir, ec);
     if (ec) st = Status::IOError(dir + ": " + ec.message());
   }
-  if (st.ok()) st = WriteFile(dir + "/" + name, line);
+  if (st.ok()) st = WriteSubmissionFile(dir + "/" + name, line);
   if (st.ok()) {
     table::Table& reg = *areas.At(store::kAreaRegister);
     st = reg.Append();

@@ -96,6 +96,11 @@ class ScopedPageCatalogue {
 // selects work area 5.
 Status CloseSubmissionRegister(Session& s);
 
+// Writes `data` whole under a temporary name beside `path` and renames it
+// over `path`: no half-written file is ever seen under the real name. Not
+// forced to disk on its own (a run forces its register when it ends).
+Status WriteSubmissionFile(const std::string& path, const std::string& data);
+
 // Builds the file's line (envelope, pages, CR LF) without writing anything.
 // InvalidArgument when a figure does not fit its box, or when a flagged
 // page has no routine (the message is MissingPagesText).

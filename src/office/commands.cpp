@@ -45,6 +45,9 @@ const char kUsage[] =
     "  prepare FAMILIA [--mark +|-]\n"
     "                           prepara los ficheros de Internet de la renta de la\n"
     "                           familia (\\AEAT\\100) y escribe sus nombres\n"
+    "  prepare-wealth FAMILIA [--mark +|-]\n"
+    "                           prepara los ficheros de Internet del patrimonio de la\n"
+    "                           familia (\\AEAT\\714) y escribe sus nombres\n"
     "  prepare-batch --from N --to M [--quantity Q] [--clear] [--mark +|-]\n"
     "                           prepara las rentas acabadas de las familias N a M\n"
     "  --help                   esta ayuda\n"
@@ -134,6 +137,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
   if (cmd == "calc-wealth") return calc::CalcWealthCommand(data, words, stdout, stderr);
   if (cmd == "finish") return FinishCommand(data, words, stdout, stderr);
   if (cmd == "prepare") return PrepareCommand(data, words, stdout, stderr);
+  if (cmd == "prepare-wealth") return PrepareWealthCommand(data, words, stdout, stderr);
   if (cmd == "prepare-batch") return PrepareBatchCommand(data, words, stdout, stderr);
   if (cmd == "install") {
     if (rest.size() != 2) return Usage();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "forms/fichepat.h"
 #include "platform/os/cp850.h"
 #include "shell/kit.h"
 #include "shell/locks.h"
@@ -49,6 +50,10 @@ bool AskSign(Shell& sh, int col, std::string* answer) {
 }
 
 }  // namespace
+
+bool WealthFinished(std::string_view patimpres) {
+  return !patimpres.empty() && patimpres[0] != ' ' && patimpres[0] != '0';
+}
 
 bool IncomeFinished(char eledeclar) {
   return eledeclar == 'I' || eledeclar == 'S' || eledeclar == 'C';
@@ -144,9 +149,11 @@ void IMPRDIRE(Shell& sh) {
       }
       IMPDIRRE(sh);
     } else {
-      if (Get(*head, "PATIMPRES") == "  ") {
+      const std::string pat = Get(*head, "PATIMPRES");
+      if (!WealthFinished(pat)) {
         shell::Beep(sh);
-        Message(sh, u8"¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ..."_cp);
+        Message(sh, First(pat) == '0' ? u8"¡ PATRIMONIO SIN ACTIVAR !. Pulse una tecla ..."_cp
+                                      : u8"¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ..."_cp);
         sh.con.GetKey();
         break;
       }
@@ -238,13 +245,104 @@ void IMPDIRRE(Shell& sh) {
   if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
 }
 
+Status MarkWealth(Session& s, int family, std::string_view keys, char answer,
+                  const forms::WealthOutcome& outcome, const forms::RecordLock& lock) {
+  table::WorkAreas& areas = *s.areas;
+  const std::string mark =
+      answer == '+' ? std::string("+") + (s.mem.MMEMHACI.empty() ? ' ' : s.mem.MMEMHACI[0]) : "- ";
+  Status result;
+  for (char k : keys) {
+    if (k < '1' || k > '8') continue;
+    const int decl = k - '0';
+    // A return whose file could not be written is not marked.
+    if (outcome.Failed(decl)) continue;
+    if (!store::GotoDeclarant(areas, family, decl)) continue;
+    table::Table* t = areas.Current();
+    Status st;
+    if (!lock()) st = Status::Locked("LISTA18 record " + std::to_string(t->RecNo()));
+    if (st.ok()) st = t->PutString("PATIMPRES", mark);
+    if (st.ok()) st = t->Commit();
+    t->Unlock();
+    if (result.ok() && !st.ok()) result = st;
+  }
+  areas.Select(store::kAreaLista);
+  return result;
+}
+
 void IMPDIRPA(Shell& sh) {
+  Session& s = sh.s;
+  table::WorkAreas& areas = *s.areas;
+  std::string keys = s.MMENUDECLA;
+  keys.erase(std::remove(keys.begin(), keys.end(), '0'), keys.end());
   sh.con.Restore(sh.MPANTAMENU);
   shell::F_CENTRA(sh, 3, 1, 78, " 1.8.1.- PREPARACION FICHEROS INTERNET DE PATRIMONIO ");
   shell::ShowFamilyLine(sh);
+  shell::Say(sh, 5, 6, "DECLARANTE");
+  shell::Say(sh, 5, 47, "OBLIGACION     IMPRESION");
+  Message(sh, "CALCULANDO . . .");
+  int row = 7;
+  for (char k : keys) {
+    if (store::GotoDeclarant(areas, s.MNUMERO, k - '0')) {
+      const table::Table& t = *areas.Current();
+      shell::Say(sh, row, 2, std::string(1, k) + ".- " + Get(t, "DECLANOM"));
+      shell::Say(sh, row, 51, First(Get(t, "PATOBLIG")) == '+' ? "SI" : "NO");
+      shell::Say(sh, row, 62, First(Get(t, "PATIMPRES")) == '+' ? "IMPRESA  " : "PENDIENTE");
+    }
+    ++row;
+  }
+  areas.Select(store::kAreaLista);
   shell::Beep(sh);
-  Message(sh, u8"¡ FICHERO DE PATRIMONIO AUN NO DISPONIBLE !. Pulse una tecla ..."_cp);
-  sh.con.GetKey();
+  shell::SetKey(sh, console::CharKey('-'), shell::F_SETMENU);
+  Message(sh, u8"¿ PREPARAR ?  [ ]  [+] Sí Fichero Internet / [-] Salir"_cp);
+  std::string answer;
+  const bool answered = AskSign(sh, 19, &answer);
+  shell::SetKey(sh, console::CharKey('-'), nullptr);
+  if (!answered) return;
+  forms::WealthOutcome outcome;
+  if (answer == "+") {
+    Message(sh, "CALCULANDO . . .");
+    const Status st = forms::PrepareWealthFiles(s, s.MNUMERO, keys,
+                                                [&sh](const std::string& m) {
+                                                  Message(sh, m);
+                                                  sh.con.Refresh();
+                                                },
+                                                &outcome);
+    Message(sh, "PREPARANDO PATRIMONIO INTERNET EN \\AEAT\\714\\ ...");
+    sh.con.Refresh();
+    if (!st.ok()) {
+      // Nothing was prepared (the register is held by another workstation,
+      // or the family could not be read): nothing is marked either.
+      shell::Beep(sh);
+      Message(sh, (u8"¡ NO PREPARADO : "_cp + cp850::FromUtf8(st.ToString())).substr(0, 62) +
+                      u8" ! Pulse una tecla"_cp);
+      sh.con.GetKey();
+      areas.Select(store::kAreaLista);
+      return;
+    }
+    for (const auto& [decl, why] : outcome.failed) {
+      shell::Beep(sh);
+      char label[16];
+      std::snprintf(label, sizeof label, "%03d/%d", s.MNUMERO % 1000, decl);
+      Message(sh, (u8"¡ NO PREPARADO "_cp + label + " : " + cp850::FromUtf8(why.ToString()))
+                          .substr(0, 60) +
+                      u8" ! Pulse una tecla"_cp);
+      sh.con.GetKey();
+    }
+  }
+  shell::Beep(sh);
+  Message(sh, u8"¿ MARCAR COMO IMPRESA LA DECLARACION PROCESADA ?"_cp);
+  shell::Say(sh, 23, 53, u8"[ ] [+] Sí / [-] No"_cp);
+  std::string mark;
+  if (!AskSign(sh, 54, &mark)) return;
+  const Status st = MarkWealth(s, s.MNUMERO, keys, mark[0], outcome,
+                               [&sh]() { return shell::RECLOCK(sh, 0); });
+  if (!st.ok()) {
+    shell::Beep(sh);
+    Message(sh, (u8"¡ NO MARCADA : "_cp + cp850::FromUtf8(st.ToString())).substr(0, 70));
+    sh.con.GetKey();
+  }
+  areas.Select(store::kAreaLista);
+  if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
 }
 
 }  // namespace declarix::office

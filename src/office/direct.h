@@ -1,8 +1,7 @@
 // Direct preparation of one family's submission files (family menu option
 // 8, "1.8.- IMPRESION/PREPARACION DIRECTA"): IMPRDIRE asks which return,
 // IMPDIRRE prepares the income return's files and marks them printed,
-// IMPDIRPA the wealth return's (its file comes with the wealth submission
-// file; until then the option says so and returns).
+// IMPDIRPA the wealth return's (one model 714 file per declarant).
 //
 // The income returns of a family are its joint return (the head record)
 // when the family filed jointly (ELEDECLAR "C"), otherwise one per
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "forms/batch.h"
+#include "forms/fichepat.h"
 #include "shell/context.h"
 #include "store/session.h"
 
@@ -28,6 +28,15 @@ Status DirectReturns(table::WorkAreas& areas, int family, std::string_view keys,
 
 // True for a finished income return ("I", "S", "C").
 bool IncomeFinished(char eledeclar);
+// True for a finished wealth return: the family's PATIMPRES neither blank
+// (in preparation) nor "0" (no wealth return).
+bool WealthFinished(std::string_view patimpres);
+
+// The marking of the wealth returns of `keys` after their preparation:
+// "+" writes PATIMPRES "+" followed by MMEMHACI, any other answer "- ".
+// Declarants whose file failed keep their state.
+Status MarkWealth(Session& s, int family, std::string_view keys, char answer,
+                  const forms::WealthOutcome& outcome, const forms::RecordLock& lock);
 
 // The marking after the preparation: "+" marks each return printed ("+"
 // and its class when MMEMHACI is "+", else "+ "), any other answer leaves

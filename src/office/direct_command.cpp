@@ -1,5 +1,7 @@
 #include "office/direct_command.h"
 
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +20,7 @@ namespace declarix::office {
 
 const char kPrepareUsage[] =
     "uso: declarix [--data DIR] prepare FAMILIA [--mark +|-]\n"
+    "     declarix [--data DIR] prepare-wealth FAMILIA [--mark +|-]\n"
     "     declarix [--data DIR] prepare-batch --from N --to M [--quantity Q] [--clear]\n"
     "                [--mark +|-]\n"
     "  FAMILIA     numero de familia (1 a 998)\n"
@@ -101,22 +104,40 @@ int Report(FILE* out, FILE* err, const forms::BatchOutcome& outcome, const Statu
 
 }  // namespace
 
-int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& args, FILE* out,
-                   FILE* err) {
-  int family = 0;
-  std::optional<char> mark;
+namespace {
+
+// FAMILY [--mark +|-]; false on a malformed call.
+bool ParseFamilyCall(const std::vector<std::string>& args, int* family, std::optional<char>* mark) {
   std::vector<std::string> positional;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--mark") {
-      if (i + 1 >= args.size() || !Sign(args[++i], &mark)) return std::fputs(kPrepareUsage, err), kExitUsage;
+      if (i + 1 >= args.size() || !Sign(args[++i], mark)) return false;
       continue;
     }
     positional.push_back(args[i]);
   }
-  if (positional.size() != 1 || !Number(positional[0], 1, 998, &family)) {
-    std::fputs(kPrepareUsage, err);
-    return kExitUsage;
-  }
+  return positional.size() == 1 && Number(positional[0], 1, 998, family);
+}
+
+// What one family's preparation did: files written, returns refused.
+struct FamilyOutcome {
+  std::vector<std::string> written;
+  std::vector<std::string> failed;  // "label: reason" (UTF-8)
+};
+
+// Why a family's returns cannot be prepared (its head record current), or
+// nullptr; *rc the exit status of the refusal.
+using Refusal = std::function<const char8_t*(const table::Table& head, int* rc)>;
+// The preparation itself, with the family reserved and its declarant keys
+// (without "0").
+using Preparation =
+    std::function<Status(Session& s, table::WorkAreas& areas, const std::string& keys,
+                         FamilyOutcome* outcome)>;
+
+// Opens the tables, checks the family, reserves it as a workstation does,
+// prepares, gives the family back, and reports.
+int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
+                  const Refusal& refuse, const Preparation& prepare) {
   table::WorkAreas areas;
   Session s;
   Status st = Open(data_dir, s, areas);
@@ -133,9 +154,10 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
     SayFamily(err, family, u8" ¡ DECLARACION GUARDADA !");
     return kExitRefused;
   }
-  if (!IncomeFinished(Get(*t, "ELEDECLAR").c_str()[0])) {
-    SayFamily(err, family, u8" ¡ RENTA SIN ACABAR !");
-    return kExitError;
+  int refused = kExitError;
+  if (const char8_t* why = refuse(*t, &refused)) {
+    SayFamily(err, family, why);
+    return refused;
   }
   // The reservation, as a workstation takes it.
   const uint32_t head = t->RecNo();
@@ -158,22 +180,88 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
   for (int n = 1; n <= 6; ++n) children[n - 1] = Get(*t, ("HIJO" + std::to_string(n) + "CLA").c_str());
   std::string keys = shell::DeclarantKeys(Get(*t, "CONYUCLA") == "+", children);
   keys.erase(0, keys.find_first_not_of('0'));
-  char eledeclar = ' ';
-  std::vector<forms::BatchReturn> returns;
-  forms::BatchOutcome outcome;
-  if (st.ok()) st = DirectReturns(areas, family, keys, &eledeclar, &returns);
-  if (st.ok()) st = forms::PrepareReturns(s, returns, false, nullptr, &outcome);
-  if (st.ok() && mark) {
-    std::vector<forms::BatchReturn> failed;
-    for (const auto& f : outcome.failed) failed.push_back(f.first);
-    st = MarkDirect(s, returns, *mark, failed, Lock(areas));
-  }
+  FamilyOutcome outcome;
+  if (st.ok()) st = prepare(s, areas, keys, &outcome);
   // The family is given back.
   table::SleepPause pause;
   Status rel = shell::GiveBackFamily(areas, head, pause, kLockSeconds);
-  const int rc = Report(out, err, outcome, st.ok() ? rel : st);
   areas.CloseAll();
-  return rc;
+  if (st.ok()) st = rel;
+  for (const std::string& p : outcome.written) std::fprintf(out, "%s\n", p.c_str());
+  std::fflush(out);
+  for (const std::string& f : outcome.failed) std::fprintf(err, "declarix: %s\n", f.c_str());
+  if (!st.ok()) std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
+  return outcome.failed.empty() && st.ok() ? kExitOk : kExitError;
+}
+
+}  // namespace
+
+int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& args, FILE* out,
+                   FILE* err) {
+  int family = 0;
+  std::optional<char> mark;
+  if (!ParseFamilyCall(args, &family, &mark)) {
+    std::fputs(kPrepareUsage, err);
+    return kExitUsage;
+  }
+  return PrepareFamily(
+      data_dir, family, out, err,
+      [](const table::Table& head, int* rc) -> const char8_t* {
+        *rc = kExitError;
+        return IncomeFinished(Get(head, "ELEDECLAR").c_str()[0]) ? nullptr : u8" ¡ RENTA SIN ACABAR !";
+      },
+      [&](Session& s, table::WorkAreas& areas, const std::string& keys, FamilyOutcome* result) {
+        char eledeclar = ' ';
+        std::vector<forms::BatchReturn> returns;
+        forms::BatchOutcome outcome;
+        Status st = DirectReturns(areas, family, keys, &eledeclar, &returns);
+        if (st.ok()) st = forms::PrepareReturns(s, returns, false, nullptr, &outcome);
+        if (st.ok() && mark) {
+          std::vector<forms::BatchReturn> failed;
+          for (const auto& f : outcome.failed) failed.push_back(f.first);
+          st = MarkDirect(s, returns, *mark, failed, Lock(areas));
+        }
+        result->written = outcome.written;
+        for (const auto& [r, why] : outcome.failed)
+          result->failed.push_back(cp850::ToUtf8(forms::ReturnLabel(r)) + ": " + why.ToString());
+        return st;
+      });
+}
+
+int PrepareWealthCommand(const std::string& data_dir, const std::vector<std::string>& args,
+                         FILE* out, FILE* err) {
+  int family = 0;
+  std::optional<char> mark;
+  if (!ParseFamilyCall(args, &family, &mark)) {
+    std::fputs(kPrepareUsage, err);
+    return kExitUsage;
+  }
+  return PrepareFamily(
+      data_dir, family, out, err,
+      [](const table::Table& head, int* rc) -> const char8_t* {
+        *rc = kExitError;
+        const std::string pat = Get(head, "PATIMPRES");
+        if (WealthFinished(pat)) return nullptr;
+        return pat.substr(0, 1) == "0" ? u8" ¡ PATRIMONIO SIN ACTIVAR !" : u8" ¡ PATRIMONIO SIN ACABAR !";
+      },
+      [&](Session& s, table::WorkAreas& areas, const std::string& keys, FamilyOutcome* result) {
+        // The working date of the file's signature: today, as a workstation
+        // starts.
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        s.MFECHA = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        forms::WealthOutcome outcome;
+        Status st = forms::PrepareWealthFiles(s, family, keys, nullptr, &outcome);
+        if (st.ok() && mark) st = MarkWealth(s, family, keys, *mark, outcome, Lock(areas));
+        result->written = outcome.written;
+        char label[16];
+        for (const auto& [decl, why] : outcome.failed) {
+          std::snprintf(label, sizeof label, "%03d/%d", family % 1000, decl);
+          result->failed.push_back(std::string(label) + ": " + why.ToString());
+        }
+        return st;
+      });
 }
 
 int PrepareBatchCommand(const std::string& data_dir, const std::vector<std::string>& args,

@@ -2,6 +2,7 @@
 
 #include "cover/cover.h"
 #include "forms/batch.h"
+#include "forms/entimppa.h"
 #include "income/entraren.h"
 #include "office/direct.h"
 #include "office/finish.h"
@@ -11,6 +12,7 @@
 #include "shell/select.h"
 #include "wealth/entrapat.h"
 #include "view/entravis.h"
+#include "view/vispa.h"
 
 namespace declarix::office {
 
@@ -27,6 +29,8 @@ shell::EntryRoutines Routines() {
   r.ENTESTAD = ENTESTAD;
   r.ENTRAVIS = view::ENTRAVIS;
   r.ENTRALIS = ENTRALIS;
+  r.ENTVISPA = view::ENTVISPA;
+  r.ENTIMPPA = forms::ENTIMPPA;
   return r;
 }
 

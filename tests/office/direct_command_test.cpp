@@ -14,6 +14,7 @@
 #include "calc/family_fixture.h"
 #include "forms/batch.h"
 #include "forms/forms_fixture.h"
+#include "forms/fichepat.h"
 #include "forms/submission_format.h"
 #include "office/direct_command.h"
 
@@ -329,6 +330,92 @@ TEST_F(PrepareCommandTest, BatchRefusals) {
   EXPECT_EQ(o.rc, 3);
   EXPECT_NE(o.err.find("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !"), std::string::npos);
   EXPECT_FALSE(os::FileExists(Path(1, 1)));
+}
+
+// ---- prepare-wealth ----------------------------------------------------------
+
+class PrepareWealthTest : public PrepareCommandTest {
+ protected:
+  // A family whose wealth return is in `state` (PATIMPRES of the head
+  // record), with an account of each declarant worth 3,000,000.
+  void WealthFamily(int n, const char* state, int declarants = 1, const char* caracter = "  ") {
+    for (int d = 0; d <= declarants; ++d) {
+      d_.Person(n, d, [=](table::Table& t) {
+        DataDir::Put(t.PutNumber("COMUNIDAD", 5));
+        DataDir::Text(t, "DECLANOM", "FAMILIA " + std::to_string(n) + "/" + std::to_string(d));
+        DataDir::Text(t, "PATIMPRES", d == 0 ? state : "- ");
+        if (d == 0) {
+          DataDir::Text(t, "CARACTER", caracter);
+          if (declarants == 2) DataDir::Text(t, "CONYUCLA", "+");
+        }
+      });
+    }
+    for (int d = 1; d <= declarants; ++d) d_.Wealth(n, d, "D ", 3000000.00_eur, "CUENTA");
+  }
+  std::string WealthPath(int family, int decl) {
+    return root_ + "/AEAT/714/" + forms::WealthFileName(family, decl);
+  }
+};
+
+TEST_F(PrepareWealthTest, OneFilePerDeclarantAndTheMarks) {
+  WealthFamily(4, "- ", 2);
+  Output o = Run(PrepareWealthCommand, {"4", "--mark", "+"});
+  ASSERT_EQ(o.rc, 0) << o.err;
+  EXPECT_EQ(o.out, WealthPath(4, 1) + "\n" + WealthPath(4, 2) + "\n");
+  std::string bytes;
+  ASSERT_TRUE(os::ReadWholeFile(WealthPath(4, 2), &bytes).ok());
+  EXPECT_EQ(bytes.substr(0, 17), "<T714020180A0000>");
+  EXPECT_EQ(bytes.substr(bytes.size() - 18), "</T714020180A0000>");
+  EXPECT_EQ(Field(4, 1, "PATIMPRES"), "+ ");
+  EXPECT_EQ(Field(4, 2, "PATIMPRES"), "+ ");
+  EXPECT_EQ(Field(4, 0, "CARACTER"), "  ");  // given back
+  // "-" records the returns as processed; without --mark nothing changes.
+  o = Run(PrepareWealthCommand, {"4", "--mark", "-"});
+  ASSERT_EQ(o.rc, 0) << o.err;
+  EXPECT_EQ(Field(4, 1, "PATIMPRES"), "- ");
+  Run(PrepareWealthCommand, {"4"});
+  EXPECT_EQ(Field(4, 1, "PATIMPRES"), "- ");
+}
+
+TEST_F(PrepareWealthTest, RefusalsWriteNothing) {
+  WealthFamily(1, "  ");       // in preparation
+  WealthFamily(2, "0 ");       // no wealth return
+  WealthFamily(3, "- ", 1, "R ");  // open on a workstation
+  struct Case {
+    std::vector<std::string> args;
+    int rc;
+    const char* message;
+  } cases[] = {
+      {{"1"}, 1, "¡ PATRIMONIO SIN ACABAR !"},
+      {{"2"}, 1, "¡ PATRIMONIO SIN ACTIVAR !"},
+      {{"3"}, 3, "¡ DECLARACION RESERVADA !"},
+      {{"9"}, 3, "¡ NO EXISTE !"},
+      {{"999"}, 2, "uso:"},
+      {{"1", "--mark"}, 2, "uso:"},
+  };
+  for (const auto& c : cases) {
+    Output o = Run(PrepareWealthCommand, c.args);
+    EXPECT_EQ(o.rc, c.rc) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  EXPECT_FALSE(os::FileExists(WealthPath(1, 1)));
+  EXPECT_FALSE(os::FileExists(WealthPath(2, 1)));
+  EXPECT_EQ(Field(3, 0, "CARACTER"), "R ");
+}
+
+// A declarant whose file is refused (a figure too wide for its box) is
+// listed, not marked, and the status is 1; the other is written and marked.
+TEST_F(PrepareWealthTest, AFailedFileIsNotMarked) {
+  WealthFamily(6, "- ", 2);
+  for (int i = 0; i < 61; ++i) d_.Wealth(6, 1, "O ", 1.00_eur, "OBJETO");
+  Output o = Run(PrepareWealthCommand, {"6", "--mark", "+"});
+  EXPECT_EQ(o.rc, 1);
+  EXPECT_EQ(o.out, WealthPath(6, 2) + "\n");
+  EXPECT_NE(o.err.find("006/1"), std::string::npos) << o.err;
+  EXPECT_FALSE(os::FileExists(WealthPath(6, 1)));
+  EXPECT_EQ(Field(6, 1, "PATIMPRES"), "- ");
+  EXPECT_EQ(Field(6, 2, "PATIMPRES"), "+ ");
 }
 
 }  // namespace

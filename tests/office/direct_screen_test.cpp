@@ -138,13 +138,45 @@ TEST_F(DirectScreenTest, WealthOption) {
   Script(w(), "2\r");
   IMPRDIRE(w().sh());
   EXPECT_TRUE(w().Shows("¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ...")) << w().con().Dump();
-}
-
-TEST_F(DirectScreenTest, FinishedWealthSaysItsFileComesLater) {
-  Family("I", "- ");
+  // A family without a wealth return is no finished one either.
+  w().areas().Select(store::kAreaLista);
+  table::Table* head = w().areas().Current();
+  ASSERT_TRUE(head->GoTo(w().s().MREGISLIS).ok());
+  ASSERT_TRUE(head->LockRecord().ok());
+  ASSERT_TRUE(head->PutString("PATIMPRES", "0 ").ok());
+  ASSERT_TRUE(head->Commit().ok());
   Script(w(), "2\r");
   IMPRDIRE(w().sh());
-  EXPECT_TRUE(w().Shows("FICHERO DE PATRIMONIO AUN NO DISPONIBLE")) << w().con().Dump();
+  EXPECT_TRUE(w().Shows("¡ PATRIMONIO SIN ACTIVAR !. Pulse una tecla ...")) << w().con().Dump();
+  EXPECT_FALSE(os::FileExists(dir_.path() + "/root/AEAT/714/714007_1.PAT"));
+}
+
+TEST_F(DirectScreenTest, FinishedWealthIsPreparedAndMarked) {
+  Family("I", "- ");
+  auto patimpres = [this]() {
+    EXPECT_TRUE(store::GotoDeclarant(w().areas(), 7, 1));
+    std::string v;
+    w().areas().At(store::kAreaLista)->GetString("PATIMPRES", &v);
+    return v;
+  };
+  const std::string file = dir_.path() + "/root/AEAT/714/714007_1.PAT";
+  // "-" at the preparation writes nothing and still asks the marking; "-"
+  // there records the return as processed.
+  Script(w(), "2\r");
+  IMPRDIRE(w().sh());  // the script ends at the preparation question
+  EXPECT_TRUE(w().Shows("PREPARACION FICHEROS INTERNET DE PATRIMONIO")) << w().con().Dump();
+  EXPECT_TRUE(w().Shows("OBLIGACION     IMPRESION"));
+  EXPECT_TRUE(w().Shows("1.- SANZ ROMERO LUIS"));
+  w().Type("--");
+  IMPDIRPA(w().sh());
+  EXPECT_FALSE(os::FileExists(file));
+  EXPECT_EQ(patimpres(), "- ");
+  // "+" and "+": the file, its register line, the mark.
+  w().Type("++");
+  IMPDIRPA(w().sh());
+  EXPECT_TRUE(os::FileExists(file));
+  EXPECT_EQ(patimpres(), "+ ");
+  EXPECT_EQ(w().areas().CurrentArea(), store::kAreaLista);
 }
 
 }  // namespace
