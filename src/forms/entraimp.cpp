@@ -16,6 +16,7 @@ using namespace cp850_literals;
 using console::Field;
 using console::Form;
 using console::ReadEnd;
+using shell::Message;
 using shell::Shell;
 
 namespace {
@@ -80,11 +81,6 @@ bool AskNumber(Shell& sh, int row, int col, int* value, std::function<bool()> va
   f.valid = [valid](Form&) { return valid(); };
   form.Add(std::move(f));
   return form.Read().end != ReadEnd::kInputEnded;
-}
-
-void Message(Shell& sh, const std::string& text) {
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, text);
 }
 
 // Option 6. Returns when the run ends (the batch lock is released by the

@@ -19,16 +19,12 @@ namespace declarix::office {
 using namespace cp850_literals;
 using shell::Beep;
 using shell::Blank;
+using shell::Message;
 using shell::Say;
 using shell::Shell;
 using table::Table;
 
 namespace {
-
-void Message(Shell& sh, std::string_view text) {
-  Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text);
-}
 
 void ReleaseAll(Shell& sh) {
   sh.s.areas->UnlockAll();

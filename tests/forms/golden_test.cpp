@@ -59,7 +59,7 @@ class Golden : public view::testing::ViewerTest {
   // it, sheet by sheet.
   std::string ViewerPages(int family, int decl) {
     calc::FamilyData f;
-    EXPECT_TRUE(calc::ReadFamily(areas(), family, &f).ok());
+    EXPECT_TRUE(calc::ReadFamily(areas(), family, &f, calc::ItemValues::kAll).ok());
     calc::ComputeIncomeReturn(s(), f, decl, calc::CalcMode::kVector);
     s().MMENUVIS = decl == 0 ? s().MMENUDECLA : std::string(1, static_cast<char>('0' + decl));
     uint32_t record = s().MREGISLIS;
@@ -79,6 +79,7 @@ class Golden : public view::testing::ViewerTest {
       view::Viewer v(sh());
       v.declarant = decl;
       v.record = record;
+      v.family = f;
       v.MPAGACTU = 1;
       for (;;) {
         v.MPAGCOMP = 1;
