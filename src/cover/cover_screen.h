@@ -64,7 +64,11 @@ Status StoreStates(shell::Shell& sh, CoverSheet& cs);
 // A field of the current record as stored ("" when it cannot be read).
 std::string HeadField(table::Table* t, const char* name);
 // A failure of the register, on the message line.
-void ShowFailure(shell::Shell& sh, const Status& st);
+void ShowCoverFailure(shell::Shell& sh, const Status& st);
+// Locks the current LISTA18 record before it is written (the family is
+// reserved, so one attempt); Locked, and nothing may be written, when the
+// lock system refuses it.
+Status LockRecord(shell::Shell& sh);
 
 // Help texts shared by both pages (code page 850).
 std::string DisabilityHelp();

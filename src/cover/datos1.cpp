@@ -240,7 +240,7 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     Table* texto = areas.Current();
     if (!texto || !texto->GoTo(1).ok() || !shell::RECLOCK(sh, 0)) {
       areas.Select(store::kAreaLista);
-      ShowFailure(sh, Status::IOError("RENTEXTO: record 1"));
+      ShowCoverFailure(sh, Status::IOError("RENTEXTO: record 1"));
       return false;
     }
     auto release_counter = [&] {
@@ -259,7 +259,7 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     Status st = store::ReadFamilyCounter(*texto, &counter);
     if (!st.ok()) {
       release_counter();
-      ShowFailure(sh, st);
+      ShowCoverFailure(sh, st);
       return false;
     }
     // 4. "+": the counter plus one, or past the highest number in use.
@@ -277,7 +277,7 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     // record is appended, reserved at once.
     if (number > counter && !(st = store::WriteFamilyCounter(*texto, number)).ok()) {
       release_counter();
-      ShowFailure(sh, st);
+      ShowCoverFailure(sh, st);
       return false;
     }
     areas.Select(store::kAreaLista);
@@ -287,7 +287,7 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
         !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString("CARACTER", "R ")).ok() ||
         !(st = t->Commit()).ok() || !(st = t->HoldMark(t->RecNo(), 0)).ok()) {
       release_counter();
-      ShowFailure(sh, st);
+      ShowCoverFailure(sh, st);
       return false;
     }
     s.MNUMERO = number;
@@ -305,7 +305,7 @@ Status SavePage1(Shell& sh, CoverSheet& cs) {
   // 7. The head record.
   Status st = t->GoTo(s.MREGISLIS);
   if (!st.ok()) return st;
-  shell::RECLOCK(sh, 0);
+  if (!(st = LockRecord(sh)).ok()) return st;
   const std::string family_state = HeadField(t, "ELEDECLAR").substr(0, 1);
   if (family_state == "C" && HeadField(t, "RENIMPRES").substr(0, 1) == "-") cs.ele_to_store = " ";
   if (!(st = PutHeadPage1(*t, &cs)).ok() || !(st = t->Commit()).ok()) return st;
@@ -342,10 +342,14 @@ std::string HeadField(Table* t, const char* name) {
   return v;
 }
 
-void ShowFailure(Shell& sh, const Status& st) {
-  shell::Beep(sh);
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, (u8"¡ ERROR EN LISTA18 ! "_cp + st.ToString()).substr(0, 75));
+void ShowCoverFailure(Shell& sh, const Status& st) {
+  shell::ShowFailure(sh, st, u8"¡ ERROR EN LISTA18 ! "_cp, shell::AfterFailure::kGoOn);
+}
+
+Status LockRecord(Shell& sh) {
+  if (shell::RECLOCK(sh, 0)) return Status::OK();
+  const Table* t = sh.s.areas->Current();
+  return Status::Locked("LISTA18: registro " + std::to_string(t ? t->RecNo() : 0));
 }
 
 Status ReachDeclarant(Shell& sh, CoverSheet& cs, int decl) {
@@ -364,7 +368,7 @@ Status ReachDeclarant(Shell& sh, CoverSheet& cs, int decl) {
     return t->Commit();
   }
   if (!(st = t->GoTo(rec)).ok()) return st;
-  shell::RECLOCK(sh, 0);
+  if (!(st = LockRecord(sh)).ok()) return st;
   if (t->Deleted() && !(st = t->Recall()).ok()) return st;
   return Status::OK();
 }
@@ -377,7 +381,7 @@ Status RemoveDeclarant(Shell& sh, int decl) {
   if (rec == 0) return Status::OK();
   Status st = t->GoTo(rec);
   if (!st.ok() || t->Deleted()) return st;
-  shell::RECLOCK(sh, 0);
+  if (!(st = LockRecord(sh)).ok()) return st;
   if (!(st = t->Delete()).ok()) return st;
   return t->Commit();
 }
@@ -389,7 +393,7 @@ Status StoreStates(Shell& sh, CoverSheet& cs) {
   s.areas->Select(store::kAreaLista);
   Status st = t->GoTo(s.MREGISLIS);
   if (!st.ok()) return st;
-  shell::RECLOCK(sh, 0);
+  if (!(st = LockRecord(sh)).ok()) return st;
   if (shell::ArchiveNumber(HeadField(t, "RENIMPRES")) < 1 &&
       !(st = t->PutString("ELEDECLAR", cs.ele_to_store)).ok())
     return st;
@@ -411,7 +415,7 @@ void DATOS1(Shell& sh, CoverSheet& cs) {
     cs = CoverSheet();
     Status st = LoadPage1(*t, s.MREGISLIS, s.MNUMERO, &cs);
     if (!st.ok()) {
-      ShowFailure(sh, st);
+      ShowCoverFailure(sh, st);
       return;
     }
     if (cs.period_end.empty()) cs.period_end = s.MRENPERFIN;
@@ -443,7 +447,7 @@ void DATOS1(Shell& sh, CoverSheet& cs) {
   Status st = SavePage1(sh, cs);
   if (st.ok()) st = StoreStates(sh, cs);
   if (!st.ok()) {
-    ShowFailure(sh, st);
+    ShowCoverFailure(sh, st);
     return;
   }
   DATOS11(sh, cs);
@@ -470,14 +474,15 @@ void ENTRACAR(Shell& sh) {
     } else {
       Table* t = areas.At(store::kAreaLista);
       areas.Select(store::kAreaLista);
-      if (t->GoTo(s.MREGISLIS).ok()) {
-        shell::RECLOCK(sh, 0);
-        t->PutString("ELEDECLAR", "0");
-        t->PutString("RENIMPRES", "- ");
-        t->PutString("PATIMPRES", "0 ");
-        Status st = t->Commit();
+      Status st = t->GoTo(s.MREGISLIS);
+      if (st.ok()) {
+        st = LockRecord(sh);
+        if (st.ok()) st = t->PutString("ELEDECLAR", "0");
+        if (st.ok()) st = t->PutString("RENIMPRES", "- ");
+        if (st.ok()) st = t->PutString("PATIMPRES", "0 ");
+        if (st.ok()) st = t->Commit();
         if (st.ok() && s.mem.MMEMDOS == "-") st = areas.FlushAll(true);
-        if (!st.ok()) ShowFailure(sh, st);
+        if (!st.ok()) ShowCoverFailure(sh, st);
       }
     }
   }

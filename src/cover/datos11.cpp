@@ -177,7 +177,7 @@ Status SavePage2(Shell& sh, CoverSheet& cs) {
   // 4. The head record.
   Status st = t->GoTo(s.MREGISLIS);
   if (!st.ok()) return st;
-  shell::RECLOCK(sh, 0);
+  if (!(st = LockRecord(sh)).ok()) return st;
   const std::string family_state = HeadField(t, "ELEDECLAR").substr(0, 1);
   if (!(st = PutHeadPage2(*t, cs)).ok() || !(st = t->Commit()).ok()) return st;
   // 5. The children's records.
@@ -217,12 +217,10 @@ void DATOS11(Shell& sh, CoverSheet& cs) {
   shell::ShowFamilyLine(sh);
   PaintCoverPage(sh, 1);
   Status st = t->GoTo(s.MREGISLIS);
-  if (st.ok()) {
-    shell::RECLOCK(sh, 0);
-    st = LoadPage2(*t, &cs);
-  }
+  if (st.ok()) st = LockRecord(sh);
+  if (st.ok()) st = LoadPage2(*t, &cs);
   if (!st.ok()) {
-    ShowFailure(sh, st);
+    ShowCoverFailure(sh, st);
     return;
   }
   std::string stored[kChildren];
@@ -252,7 +250,7 @@ void DATOS11(Shell& sh, CoverSheet& cs) {
   }
   // 4.-6.
   st = SavePage2(sh, cs);
-  if (!st.ok()) ShowFailure(sh, st);
+  if (!st.ok()) ShowCoverFailure(sh, st);
 }
 
 }  // namespace declarix::cover

@@ -17,6 +17,7 @@ using namespace cp850_literals;
 using console::Field;
 using console::Form;
 using console::ReadEnd;
+using shell::Message;
 using shell::Shell;
 
 namespace {
@@ -45,10 +46,6 @@ std::string Three(int n) {
   return buf;
 }
 
-void Message(Shell& sh, const std::string& text) {
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, text);
-}
 
 // Option 6. Returns when the run ends (the batch lock is released by the
 // menu).

@@ -189,26 +189,13 @@ Status SnapshotRegister(Session& s, RegisterSnapshot* out) {
 // to disk on its own (the register is, when the run closes it).
 Status WriteSubmissionFile(const std::string& path, const std::string& data) {
   const std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp~";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::IOError(tmp + ": " + std::strerror(errno));
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return Status::IOError(tmp + ": " + std::strerror(err));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    return Status::IOError(path + ": " + std::strerror(err));
-  }
-  return Status::OK();
+  os::File f;
+  Status st = f.Create(tmp);
+  if (st.ok()) st = f.WriteAt(0, data.data(), data.size());
+  f.Close();
+  if (st.ok()) st = os::RenameFile(tmp, path);
+  if (!st.ok()) (void)os::RemoveFile(tmp);  // the failure above is the one reported
+  return st;
 }
 
 Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
@@ -267,6 +254,9 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
     st = reg.Append();
     if (st.ok()) st = reg.PutString("TEXTO", RegisterText(r.family.family, r.declarant));
     if (st.ok()) st = reg.Commit();
+    // A file the register does not list would escape the deletion of the
+    // next run: it goes with the failed registration.
+    if (!st.ok()) (void)os::RemoveFile(dir + "/" + name);
   }
   if (st.ok()) st = RemoveOtherWay(s, r.family.family, r.declarant);
   if (st.ok() && path) *path = dir + "/" + name;

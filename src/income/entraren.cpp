@@ -19,6 +19,7 @@
 #include "shell/select.h"
 #include "shell/texts.h"
 #include "store/items.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -100,19 +101,14 @@ void PositionDeclarant(Shell& sh) {
 }
 
 // ELEDECLAR of the head record set to " " (the income return in
-// preparation) under the record's lock; area 5 stays on the head record.
+// preparation) under the record's lock; area 5 stays on the head record. A
+// failure is shown on row 23: the screen does not claim a state it could
+// not store.
 void MarkIncomeInPreparation(Shell& sh, bool only_when_not_activated) {
-  table::WorkAreas& areas = *sh.s.areas;
-  areas.Select(store::kAreaLista);
-  Table* head = areas.Current();
-  if (!head || !head->GoTo(sh.s.MREGISLIS).ok() || head->Eof()) return;
-  std::string state;
-  head->GetString("ELEDECLAR", &state);
-  if (only_when_not_activated && state != "0") return;
-  if (!shell::RECLOCK(sh, 0)) return;
-  head->PutString("ELEDECLAR", " ");
-  head->Commit();
-  head->Unlock();
+  const Status st =
+      store::SetState(*sh.s.areas, sh.s.MREGISLIS, store::field::kEledeclar,
+                      store::kIncomeInPreparation, only_when_not_activated ? store::kNotActivated : 0);
+  if (!st.ok()) shell::ShowFailure(sh, st);
 }
 
 // The section menu prompt; the key stays in MOPCION. False when the

@@ -17,6 +17,7 @@ using namespace cp850_literals;
 using console::Field;
 using console::Form;
 using console::ReadEnd;
+using shell::Message;
 using shell::Shell;
 
 namespace {
@@ -33,11 +34,6 @@ const char* ClassText(char c) {
   if (c == 'S') return "SIMPLIFICADA";
   if (c == 'C') return "MODELO 104  ";
   return "ORDINARIA   ";
-}
-
-void Message(Shell& sh, const std::string& text) {
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, text);
 }
 
 // "+" / "-" at row 23, column `col`; false when no more keys can come.

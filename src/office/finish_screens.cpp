@@ -24,6 +24,7 @@ using namespace cp850_literals;
 using console::Rect;
 using shell::Beep;
 using shell::Blank;
+using shell::Message;
 using shell::Say;
 using shell::Shell;
 using table::Table;
@@ -72,11 +73,6 @@ void Retitle(Shell& sh, std::string_view title) {
   shell::F_CENTRA(sh, 3, 1, 78, title);
 }
 
-void Message(Shell& sh, std::string_view text) {
-  Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text);
-}
-
 // A one-key question on row 23: beep, the text at column 4, the answer at
 // column 19 among `allowed` (upper-cased). "-" when no more keys can come.
 std::string Ask(Shell& sh, std::string_view text, std::string_view allowed) {
@@ -91,7 +87,7 @@ std::string Ask(Shell& sh, std::string_view text, std::string_view allowed) {
 }
 
 // A failure of finishing, on the message line until a key is pressed.
-void ShowFailure(Shell& sh, const Status& st) {
+void ShowFinishFailure(Shell& sh, const Status& st) {
   Beep(sh);
   Message(sh, st.IsLocked() ? u8"¡ REGISTRO BLOQUEADO POR OTRO USUARIO ! Pulse una tecla"_cp
                             : u8"¡ NO SE PUDO ACABAR ! Pulse una tecla  ("_cp +
@@ -403,7 +399,7 @@ void ACABARE(Shell& sh) {
   ScreenDialog ui(sh);
   IncomeOutcome out;
   Status st = FinishIncome(sh.s, ui, &out);
-  if (!st.ok()) ShowFailure(sh, st);
+  if (!st.ok()) ShowFinishFailure(sh, st);
   sh.s.areas->UnlockAll();
   sh.s.areas->Select(store::kAreaLista);
 }
@@ -414,7 +410,7 @@ void ACABAPA(Shell& sh) {
   ScreenDialog ui(sh);
   WealthOutcome out;
   Status st = FinishWealth(sh.s, ui, &out);
-  if (!st.ok()) ShowFailure(sh, st);
+  if (!st.ok()) ShowFinishFailure(sh, st);
   sh.s.areas->UnlockAll();
   sh.s.areas->Select(store::kAreaLista);
 }
@@ -482,7 +478,7 @@ void PREPABAN(Shell& sh) {
       if (s.MOPCION == " " && edit) {
         Message(sh, "GUARDANDO . . . ");
         Status st = SaveAccount(sh, decl, recno, pieces);
-        if (!st.ok()) ShowFailure(sh, st);
+        if (!st.ok()) ShowFinishFailure(sh, st);
       }
       break;
     }
@@ -520,7 +516,7 @@ void IMPRCOMP(Shell& sh) {
     view::OpenPrint(o);
     Status st = WriteComparative(o);
     if (st.ok()) st = ENTELEME(o);
-    if (!st.ok()) ShowFailure(sh, st);
+    if (!st.ok()) ShowFinishFailure(sh, st);
     if (o.port()) view::PrintBreak(o);  // the page is ejected
     if (st.ok()) view::ClosePrint(o, "COMPARA.TXT");
   }

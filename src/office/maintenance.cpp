@@ -20,19 +20,18 @@ namespace declarix::office {
 using namespace cp850_literals;
 using shell::Beep;
 using shell::Blank;
+using shell::Message;
 using shell::Say;
 using shell::Shell;
 using table::Table;
 
 namespace {
 
-void Message(Shell& sh, std::string_view text) {
-  Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text);
-}
-
 // Every lock released and the exclusive use of the tables given back.
-void ReleaseAll(Shell& sh) { table::EndMaintenance(*sh.s.areas); }
+void ReleaseAll(Shell& sh) {
+  table::EndMaintenance(*sh.s.areas);
+  sh.s.areas->Select(store::kAreaLista);
+}
 
 void FlushIfAsked(Shell& sh) {
   if (sh.s.mem.MMEMDOS == "-") sh.s.areas->FlushAll(true);

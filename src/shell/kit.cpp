@@ -93,6 +93,21 @@ void Beep(Shell& sh) { sh.con.Beep(sh.s.mem.MMEMAVISO.value_or("")); }
 
 void Say(Shell& sh, int row, int col, std::string_view text) { sh.con.Say(row, col, text); }
 
+void Message(Shell& sh, std::string_view text) {
+  Blank(sh, 23, 1, 23, 78);
+  Say(sh, 23, 4, text.substr(0, 75));
+}
+
+void ShowFailure(Shell& sh, const Status& st, std::string_view lead, AfterFailure after) {
+  Beep(sh);
+  Message(sh, std::string(lead) + cp850::FromUtf8(st.ToString()));
+  if (after == AfterFailure::kWaitKey) sh.con.GetKey();
+}
+
+void ShowFailure(Shell& sh, const Status& st, AfterFailure after) {
+  ShowFailure(sh, st, cp850::FromUtf8("¡ ERROR ! "), after);
+}
+
 void Blank(Shell& sh, int top, int left, int bottom, int right) {
   sh.con.Box(console::Rect{top, left, bottom, right}, sh.s.MBORRAR, sh.con.color().standard);
 }

@@ -31,6 +31,17 @@ void Beep(Shell& sh);
 void Say(Shell& sh, int row, int col, std::string_view text);
 // Blanks a rectangle (a box drawn with MBORRAR), in the current colours.
 void Blank(Shell& sh, int top, int left, int bottom, int right);
+// The message line: row 23 blanked, `text` from column 4 (at most 75
+// characters).
+void Message(Shell& sh, std::string_view text);
+// What the operator does after a failure is shown.
+enum class AfterFailure { kGoOn, kWaitKey };
+// The one way a screen shows a failure: a beep, then on the message line
+// `lead` and the failure ("¡ ERROR ! IOError: ..."); with kWaitKey the
+// screen waits for a key.
+void ShowFailure(Shell& sh, const Status& st, std::string_view lead,
+                 AfterFailure after = AfterFailure::kWaitKey);
+void ShowFailure(Shell& sh, const Status& st, AfterFailure after = AfterFailure::kWaitKey);
 // Colour sets of the scheme (SelectColorScheme chose them).
 void SetNormalColor(Shell& sh);
 void SetWindowColor(Shell& sh);

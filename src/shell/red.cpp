@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/os/clock.h"
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
 #include "platform/table/workareas.h"
@@ -50,11 +51,6 @@ void DrawFrames(Shell& sh) {
   console::Attr a = sh.con.color().standard;
   sh.con.Box(Rect{22, 0, 24, 79}, sh.s.MMARCO, a);
   sh.con.Box(Rect{2, 0, 24, 79}, sh.s.MMARCO, a);
-}
-
-void Message(Shell& sh, std::string_view text) {
-  Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text);
 }
 
 // The file named at the start of a status message ("/dir/RENTEXTO.DBF: ...").
@@ -406,10 +402,8 @@ bool RedStartUp(Shell& sh) {
   // 8-9. Shared variables (the session starts with them; the working date is
   // today) and the import flag.
   {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    s.MFECHA = Date::FromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const os::LocalTime now = os::Now();
+    s.MFECHA = Date::FromYmd(now.year, now.month, now.day);
   }
   s.mem.MMEMIMPOR = ImportFilesPresent(s.data_dir) ? "+" : "-";
   // 10. Wait for a key; Ins edits the distributor line.

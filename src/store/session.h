@@ -153,15 +153,6 @@ struct Session {
   Money MGANANCIA;             // gross gains
   Money MPROFESI;              // business revenue
   Money M_ASISMAX;             // highest cap of the disabled-worker increment that applies
-  // Slot arrays of the item gatherers: one sheet of a view or a form page
-  // (slot k = one item, or a summary of the items that had no room).
-  Slots<std::string, 9> A_REGIM;  // section code of the item in each slot; "00" a summary
-  Slots<std::string, 9> A_DECLA;  // owner word ("DECLAR", "COMUN " ...) or code ("2", "1" ...)
-  Slots<std::string, 9> A_TEXTO;  // the item's text; 60 blanks when the slot is empty
-  Slots<Money, 35> A_ELEM1, A_ELEM2, A_ELEM3, A_ELEM4, A_ELEM5, A_ELEM6, A_ELEM7, A_ELEM8,
-      A_ELEM9;                    // values 1 to 35 of the item in slot k
-  int MLISTAELE = 0;              // items accepted by the last gathering scan
-  int M_NUMINM = 0;               // real-estate items counted by a filter "5" scan
   std::string MMENUVIS = " ";     // the declarants of the return being shown or printed
   // Split of the plan reductions between two persons, for the pages that
   // show them per person.

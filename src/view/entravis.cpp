@@ -19,7 +19,9 @@
 namespace declarix::view {
 
 using namespace cp850_literals;
+using shell::Message;
 using shell::Say;
+using shell::ShowFailure;
 
 namespace {
 
@@ -70,18 +72,6 @@ void ClearTitleRow(shell::Shell& sh) {
   sh.con.Restore(row);
 }
 
-void Message(shell::Shell& sh, const std::string& text) {
-  shell::Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text.substr(0, 75));
-}
-
-// A failure of the tables on row 23; waits for a key.
-void ShowFailure(shell::Shell& sh, const Status& st) {
-  shell::Beep(sh);
-  Message(sh, u8"¡ ERROR ! "_cp + cp850::FromUtf8(st.ToString()));
-  sh.con.GetKey();
-}
-
 struct ViewerState {
   bool joint = false;
   std::string codes;  // page codes of the prompt
@@ -126,14 +116,14 @@ bool ComputeAndIndex(Viewer& v, ViewerState& vs) {
   Say(sh, 23, 4, "CALCULANDO . . .");
   sh.con.Refresh();
 
-  calc::FamilyData family;
-  const Status st = calc::ReadFamily(*s.areas, s.MNUMERO, &family);
+  v.family = calc::FamilyData();
+  const Status st = calc::ReadFamily(*s.areas, s.MNUMERO, &v.family, calc::ItemValues::kAll);
   s.areas->Select(store::kAreaLista);
   if (!st.ok()) {
     ShowFailure(sh, st);
     return false;
   }
-  calc::ComputeIncomeReturn(s, family, v.declarant, calc::CalcMode::kVector);
+  calc::ComputeIncomeReturn(s, v.family, v.declarant, calc::CalcMode::kVector);
   s.MMENUVIS = v.declarant == 0 ? s.MMENUDECLA : std::string(1, static_cast<char>('0' + v.declarant));
 
   CompleteViewPages(s);

@@ -1,506 +1,414 @@
 #include "view/gather.h"
 
-#include <array>
-#include <initializer_list>
-#include <string>
+#include <algorithm>
 #include <vector>
-
-#include "store/schema.h"
-#include "store/store.h"
 
 namespace declarix::view {
 
 namespace {
 
-constexpr int kValues = 35;
+using calc::Item;
+
+constexpr int kValues = SlotSheet::kValues;
 const std::string kBlankText(60, ' ');
-const std::string kSummaryText = "RESUMEN DE RESTANTES" + std::string(40, ' ');
-
-// One RENTA18 item as the gatherers read it.
-struct Rec {
-  int decl = 0;
-  std::string apartado;  // two characters
-  std::string texto;
-  std::array<Money, kValues + 1> v{};  // v[1..35]
-
-  Money V(int n) const { return n >= 1 && n <= kValues ? v[static_cast<size_t>(n)] : Money(); }
-  // Character at text position `pos` (from 1).
-  char C(size_t pos) const { return pos >= 1 && pos <= texto.size() ? texto[pos - 1] : ' '; }
-  bool Any(std::initializer_list<int> ns) const {
-    for (int n : ns) {
-      if (!V(n).is_zero()) return true;
-    }
-    return false;
-  }
-  Money Sum(int from, int to) const {
-    Money m;
-    for (int n = from; n <= to; ++n) m += V(n);
-    return m;
-  }
-};
-
-// The items of the family and section (or section prefix), in the order of
-// IMPRE18.NDX. Work area 3 is left on its first order.
-Status ReadSection(Session& s, std::string_view apartado, std::vector<Rec>* out) {
-  out->clear();
-  table::Table* t = s.areas ? s.areas->At(store::kAreaRenta) : nullptr;
-  if (!t) return Status::NotFound("RENTA18 no esta abierto");
-  Status first;
-  auto keep = [&first](const Status& st) {
-    if (first.ok() && !st.ok()) first = st;
-  };
-  Status st = t->SetOrder(store::kOrderFamilySectionDecl);
-  if (!st.ok()) return st;
-  const std::string key = store::FamilyKey(s.MNUMERO) + std::string(apartado);
-  st = t->Seek(key);
-  while (st.ok() && !t->Eof()) {
-    if (t->CurrentKey().compare(0, key.size(), key) != 0) break;
-    Rec r;
-    int64_t n = 0;
-    keep(t->GetNumber("DECLANUM", &n));
-    r.decl = static_cast<int>(n);
-    keep(t->GetString("APARTADO", &r.apartado));
-    keep(t->GetString("TEXTO", &r.texto));
-    r.apartado.resize(2, ' ');
-    for (int i = 1; i <= kValues; ++i) {
-      int64_t cents = 0;
-      const Status vs = t->GetNumberScaled(store::kRentaValorBase + i, 2, &cents);
-      keep(vs);
-      r.v[static_cast<size_t>(i)] = vs.ok() ? Money::FromCents(cents) : Money();
-    }
-    out->push_back(std::move(r));
-    st = t->Skip(1);
-  }
-  keep(st);
-  keep(t->SetOrder(store::kOrderFamilyDeclSection));
-  return first;
-}
-
-bool IsIn(char c, std::string_view list) { return list.find(c) != std::string_view::npos; }
-
-// The declarant digits a scan accepts.
-std::string Accepted(const Session& s, std::string_view declarants) {
-  if (!s.MMENUDECLA.empty() && s.MMENUDECLA[0] == '0' && declarants.size() == 1 &&
-      (declarants[0] == '1' || declarants[0] == '2')) {
-    return "0" + std::string(declarants);
-  }
-  return std::string(declarants);
-}
-
-bool Considered(const Rec& r, const std::string& accepted) {
-  return r.decl >= 0 && r.decl <= 9 && IsIn(static_cast<char>('0' + r.decl), accepted);
-}
-
-// `code` (two characters) is one of the steps of `codes`.
-bool CodeIn(std::string_view code, std::string_view codes) {
-  for (size_t i = 0; i + 2 <= codes.size(); i += 2) {
-    if (codes.substr(i, 2) == code) return true;
-  }
-  return false;
-}
-
-bool InRange(int n, std::initializer_list<std::pair<int, int>> ranges) {
-  for (const auto& [a, b] : ranges) {
-    if (n >= a && n <= b) return true;
-  }
-  return false;
-}
-
-// Values kept whole in a spouse's share: codes, percentages and counts.
-bool NeverHalvedImprlin(std::string_view ap, int n) {
-  if (ap == "D4") return InRange(n, {{8, 10}, {18, 18}});
-  if (ap == "D6") return n == 1;
-  if (ap == "B ") return InRange(n, {{3, 3}, {5, 7}, {20, 21}});
-  if (ap == "E2") return InRange(n, {{10, 13}});
-  if (ap == "E3") return n == 10;
-  if (ap == "F4") return n == 9;
-  if (ap == "F3") return InRange(n, {{17, 20}});
-  if (ap == "J4") return InRange(n, {{5, 18}});
-  return false;
-}
-
-bool NeverHalvedVisulin(std::string_view ap, int n) {
-  if (ap == "D4") return InRange(n, {{8, 10}, {18, 18}});
-  if (ap == "E2") return InRange(n, {{10, 13}});
-  if (ap == "E3") return n == 10;
-  if (ap == "F4") return n == 9;
-  if (ap == "F3") return InRange(n, {{17, 19}});
-  if (ap == "OD") return n == 24;
-  return false;
-}
 
 Money Half(Money m) { return MulRate(m, 1, 2); }
 
-bool FormMode(const Session& s) { return s.MOPCION == "6" || s.MOPCION == "7"; }
+Money Sum(const Item& it, int from, int to) {
+  Money t;
+  for (int n = from; n <= to; ++n) t += it.V(n);
+  return t;
+}
+
+bool Any(const Item& it, std::initializer_list<int> ns) {
+  for (int n : ns)
+    if (!it.V(n).is_zero()) return true;
+  return false;
+}
+
+// ---- The section table -------------------------------------------------
+
+struct Range {
+  int from = 0, to = 0;
+};
+using Ranges = std::array<Range, 3>;
+
+bool In(const Ranges& r, int n) {
+  for (const Range& x : r)
+    if (x.from != 0 && n >= x.from && n <= x.to) return true;
+  return false;
+}
+
+// Where F_IMPRLIN sums the items after its sheet.
+enum class Overflow {
+  k3,       // A_ELEM3
+  k6,       // A_ELEM6
+  k9,       // A_ELEM9
+  k9Multi,  // A_ELEM9 with more than one slot, else A_ELEM3 ("B ")
+};
+
+// One section's gathering rules. Sections without a row gather with the
+// default row: nothing kept whole, overflow in A_ELEM3 labelled in slot
+// `slots`, no filters of their own (the filter is a list of codes).
+struct SectionRules {
+  std::string_view apartado;
+  Ranges whole_lin;       // values F_IMPRLIN never halves (codes, percentages, counts)
+  Ranges whole_visu;      // values F_VISULIN never halves
+  Overflow overflow;      // F_IMPRLIN's accumulator
+  bool summary_after;     // F_IMPRLIN's summary label in slot `slots` + 1 (else `slots`)
+  bool visu_overflow6;    // F_VISULIN sums into A_ELEM6 (else A_ELEM3, or A_ELEM6 with 6 slots)
+  bool own_line_filters;  // F_IMPRLIN's filters are the rows of kLineFilters (others: always)
+};
+
+constexpr SectionRules kSections[] = {
+    // apartado  whole (F_IMPRLIN)          whole (F_VISULIN)     overflow           after  visu6  filters
+    {"A ", {}, {}, Overflow::k6, false, true, false},
+    {"B ", {{{3, 3}, {5, 7}, {20, 21}}}, {}, Overflow::k9Multi, true, false, true},
+    {"D1", {}, {}, Overflow::k6, true, false, false},
+    {"D2", {}, {}, Overflow::k6, true, false, false},
+    {"D4", {{{8, 10}, {18, 18}}}, {{{8, 10}, {18, 18}}}, Overflow::k6, true, false, false},
+    {"D5", {}, {}, Overflow::k6, true, false, false},
+    {"D6", {{{1, 1}}}, {}, Overflow::k6, true, false, false},
+    {"DC", {}, {}, Overflow::k6, true, false, true},
+    {"E2", {{{10, 13}}}, {{{10, 13}}}, Overflow::k6, true, false, false},
+    {"E3", {{{10, 10}}}, {{{10, 10}}}, Overflow::k6, true, false, false},
+    {"E5", {}, {}, Overflow::k6, true, false, false},
+    {"F1", {}, {}, Overflow::k9, true, false, true},
+    {"F3", {{{17, 20}}}, {{{17, 19}}}, Overflow::k6, true, false, true},
+    {"F4", {{{9, 9}}}, {{{9, 9}}}, Overflow::k6, true, false, true},
+    {"J4", {{{5, 18}}}, {}, Overflow::k6, true, false, true},
+    {"OD", {}, {{{24, 24}}}, Overflow::k3, false, false, false},
+};
+constexpr SectionRules kDefaultRules{"", {}, {}, Overflow::k3, false, false, false};
+
+const SectionRules& RulesOf(std::string_view ap) {
+  for (const SectionRules& r : kSections)
+    if (r.apartado == ap) return r;
+  return kDefaultRules;
+}
+
+// The filter table of F_IMPRLIN and F_CONTAELE (char 31 is the 31st
+// character of the item's text).
+struct LineFilter {
+  std::string_view apartado;
+  char filter;
+  bool (*take)(const Item&);
+};
+
+bool Let(const Item& it) {  // a property let: use key not 0, 6 or 7
+  const Money use = it.V(5);
+  return use != Money() && use != Money::Units(6) && use != Money::Units(7);
+}
+bool LowF3(const Item& it) { return it.V(19) <= Money::Units(1); }
+bool V12(const Item& it) { return Any(it, {1, 2}); }
+
+constexpr LineFilter kLineFilters[] = {
+    {"B ", '1', [](const Item& it) { return Let(it); }},
+    {"B ", '2', [](const Item& it) { return !it.V(6).is_zero(); }},
+    {"B ", '3', [](const Item& it) { return it.V(5) >= Money::Units(4) && it.V(5) <= Money::Units(6); }},
+    {"B ", '4', [](const Item& it) { return it.V(5) == Money::Units(7); }},
+    {"B ", '5', [](const Item& it) { return Let(it) && !(Sum(it, 30, 33) - it.V(22) + it.V(11)).is_zero(); }},
+    {"F1", '1', [](const Item& it) { return Any(it, {2, 3}); }},
+    {"F1", '2', [](const Item& it) { return Any(it, {4, 5}); }},
+    {"F3", '1', [](const Item& it) { return it.Text(31) == '0' && LowF3(it); }},
+    {"F3", '2', [](const Item& it) { return it.Text(31) != '0' && LowF3(it); }},
+    {"F3", '3', [](const Item& it) { return it.Text(31) == '0'; }},
+    {"F3", '4', [](const Item& it) { return std::string_view("089D").find(it.Text(31)) == std::string_view::npos; }},
+    {"F3", '5', [](const Item& it) { return it.Text(31) == '8'; }},
+    {"F3", '6', [](const Item& it) { return it.Text(31) == '9'; }},
+    {"F3", '7', [](const Item& it) { return !it.V(30).is_zero(); }},
+    {"F3", '8', [](const Item& it) { return it.Text(31) == 'D'; }},
+    {"J4", '1', [](const Item& it) { return it.Text(31) == '4' && V12(it); }},
+    {"J4", '2', [](const Item& it) { return it.Text(31) == '5' && V12(it); }},
+    {"J4", '3', [](const Item& it) { return (it.Text(31) == '2' || it.Text(31) == '3') && V12(it); }},
+    {"J4", '4', [](const Item& it) { return it.Text(31) == '4' && !it.V(3).is_zero(); }},
+    {"J4", '5', [](const Item& it) { return it.Text(31) == '5' && !it.V(3).is_zero(); }},
+    {"J4", '6', [](const Item& it) { return it.Text(31) == '7' && V12(it); }},
+    {"DC", '1', [](const Item& it) { return it.Text(31) != ' '; }},
+    {"DC", '2', [](const Item& it) { return it.Text(32) != ' '; }},
+    {"F4", '1', [](const Item& it) { return !it.V(5).is_zero(); }},
+    {"F4", '2', [](const Item& it) { return !it.V(6).is_zero(); }},
+    {"F4", '3', [](const Item& it) { return !it.V(2).is_zero(); }},
+    {"F4", '4', [](const Item& it) { return Any(it, {3, 4}); }},
+    {"F4", '5', [](const Item& it) { return !it.V(7).is_zero(); }},
+};
+
+// The filter table of F_IMPRDEC and F_CONTADEC. `plan` is the declarant's
+// entry of A_PLAN1 (filter "4" of "J1") or A_PLAND1 (filter "7").
+struct DeclarantFilter {
+  std::string_view apartado;
+  char filter;  // '*': any filter of the section
+  bool (*take)(const Item&, Money plan);
+};
+
+constexpr DeclarantFilter kDeclarantFilters[] = {
+    {"C1", '1', [](const Item& it, Money) { return Any(it, {16, 17}); }},
+    {"F2", '1', [](const Item& it, Money) { return Any(it, {12, 15, 16}); }},
+    {"F2", '2', [](const Item& it, Money) { return Any(it, {19, 23}); }},
+    {"F2", '3', [](const Item& it, Money) { return Any(it, {6, 25, 26, 7, 17, 8, 9}); }},
+    {"F3", '6', [](const Item& it, Money) { return it.Text(31) == '9' && !it.V(15).is_zero(); }},
+    {"F3", '*', [](const Item& it, Money) { return !it.V(15).is_zero(); }},
+    {"F4", '6', [](const Item& it, Money) { return !Sum(it, 23, 26).is_zero(); }},
+    {"F4", '7', [](const Item& it, Money) { return !Sum(it, 11, 16).is_zero(); }},
+    {"F4", '8', [](const Item& it, Money) { return !Sum(it, 17, 22).is_zero(); }},
+    {"F4", '9', [](const Item& it, Money) { return !Sum(it, 27, 30).is_zero(); }},
+    {"F5", '1', [](const Item& it, Money) { return !Sum(it, 1, 5).is_zero(); }},
+    {"F5", '2', [](const Item& it, Money) { return !Sum(it, 13, 17).is_zero(); }},
+    {"F5", '3', [](const Item& it, Money) { return !Sum(it, 7, 12).is_zero(); }},
+    {"J1", '4', [](const Item& it, Money plan) { return !Sum(it, 1, 6).is_zero() || !plan.is_zero(); }},
+    {"J1", '7', [](const Item& it, Money plan) { return !Sum(it, 7, 12).is_zero() || !plan.is_zero(); }},
+    // Plans of the disabled person (this year V13, excesses V14-V18) and
+    // plans for disabled relatives (V19, V20-V24).
+    {"J1", '9', [](const Item& it, Money) { return !Sum(it, 13, 18).is_zero(); }},
+    {"J1", 'P', [](const Item& it, Money) { return !Sum(it, 19, 24).is_zero(); }},
+    {"J1", '0', [](const Item& it, Money) { return !Sum(it, 25, 29).is_zero(); }},
+    {"J1", 'M', [](const Item& it, Money) { return !Sum(it, 30, 35).is_zero(); }},
+};
+
+// `code` (two characters) is one of the steps of `codes` ("D1D2").
+bool CodeIn(std::string_view code, std::string_view codes) {
+  for (size_t i = 0; i + 2 <= codes.size(); i += 2)
+    if (codes.substr(i, 2) == code) return true;
+  return false;
+}
+
+char FilterChar(std::string_view filter) { return filter.size() == 1 ? filter[0] : '\0'; }
+
+// F_IMPRLIN's filter. A gathering by prefix ("D") takes a list of codes, so
+// that the other sections sharing the prefix (DA, DC) stay out.
+bool PassesLine(const Item& it, std::string_view apartado, std::string_view filter) {
+  if (apartado.size() < 2 || !RulesOf(it.apartado).own_line_filters)
+    return CodeIn(it.apartado, filter);
+  const char f = FilterChar(filter);
+  for (const LineFilter& row : kLineFilters)
+    if (row.apartado == it.apartado && row.filter == f) return row.take(it);
+  return true;
+}
+
+Money PlanEntry(const std::vector<Money>& plan, int index) {
+  return index >= 1 && index <= static_cast<int>(plan.size()) ? plan[static_cast<size_t>(index - 1)]
+                                                              : Money();
+}
+
+bool PassesDeclarant(const GatherScope& g, const Item& it, std::string_view filter, int valdec) {
+  const char f = FilterChar(filter);
+  Money plan;
+  if (g.s && it.apartado == "J1" && f == '4') plan = PlanEntry(g.s->A_PLAN1, valdec);
+  if (g.s && it.apartado == "J1" && f == '7') plan = PlanEntry(g.s->A_PLAND1, valdec);
+  const DeclarantFilter* any = nullptr;
+  for (const DeclarantFilter& row : kDeclarantFilters) {
+    if (row.apartado != it.apartado) continue;
+    if (row.filter == f) return row.take(it, plan);
+    if (row.filter == '*') any = &row;
+  }
+  return any ? any->take(it, plan) : true;
+}
+
+// ---- Selection and labels ------------------------------------------------
+
+// The items of the section (or prefix) whose declarant is accepted, in the
+// order of IMPRE18.NDX.
+std::vector<const Item*> Considered(const GatherScope& g, std::string_view accepted,
+                                    std::string_view apartado) {
+  std::vector<const Item*> out;
+  for (const Item& it : g.family.items) {
+    if (it.apartado.compare(0, apartado.size(), apartado) != 0) continue;
+    if (it.declarant < 0 || it.declarant > 9) continue;
+    if (accepted.find(static_cast<char>('0' + it.declarant)) == std::string_view::npos) continue;
+    out.push_back(&it);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Item* a, const Item* b) {
+    if (a->apartado != b->apartado) return a->apartado < b->apartado;
+    return a->declarant < b->declarant;
+  });
+  return out;
+}
+
+// A spouse's accepted digits: "0" first when the couple has common items.
+std::string WithCommon(const GatherScope& g, char d) {
+  if (!g.menudecla.empty() && g.menudecla[0] == '0' && (d == '1' || d == '2'))
+    return "0" + std::string(1, d);
+  return std::string(1, d);
+}
+
+std::string Accepted(const GatherScope& g, std::string_view declarants) {
+  return declarants.size() == 1 ? WithCommon(g, declarants[0]) : std::string(declarants);
+}
+
+bool Codes(const GatherScope& g) { return g.mode == "6" || g.mode == "7"; }
 
 // Owner of an item by its declarant number.
-std::string OwnerOf(const Session& s, int decl) {
-  const bool code = FormMode(s);
+std::string Owner(const GatherScope& g, int decl) {
+  if (Codes(g)) return decl == 0 ? "1" : std::string(1, static_cast<char>('0' + (decl + 1) % 10));
   switch (decl) {
-    case 0: return code ? "1" : "COMUN ";
-    case 1: return code ? "2" : "DECLAR";
-    case 2: return code ? "3" : "CONYUG";
-    default:
-      return code ? std::string(1, static_cast<char>('0' + (decl + 1) % 10))
-                  : "HIJO " + std::to_string(decl - 2);
+    case 0: return "COMUN ";
+    case 1: return "DECLAR";
+    case 2: return "CONYUG";
+    default: return "HIJO " + std::to_string(decl - 2);
   }
 }
 
-std::string OneDeclarant(const Session& s) { return FormMode(s) ? "2" : "DECLAR"; }
+std::string OneDeclarant(const GatherScope& g) { return Codes(g) ? "2" : "DECLAR"; }
 
-void ClearSlots(Session& s, int value_arrays) {
-  s.A_REGIM.fill("  ");
-  s.A_DECLA.fill(FormMode(s) ? "0" : std::string(6, ' '));
-  s.A_TEXTO.fill(kBlankText);
-  for (int k = 1; k <= value_arrays; ++k) A_ELEM(s, k).fill(Money());
+void Clear(const GatherScope& g, SlotSheet* out) {
+  *out = SlotSheet();
+  for (int k = 1; k <= SlotSheet::kSlots; ++k) {
+    out->A_REGIM[static_cast<size_t>(k)] = "  ";
+    out->A_DECLA[static_cast<size_t>(k)] = Codes(g) ? "0" : std::string(6, ' ');
+    out->A_TEXTO[static_cast<size_t>(k)] = kBlankText;
+  }
 }
 
-void Label(Session& s, int slot, const Rec& r, const std::string& owner) {
-  if (slot < 1 || slot > 9) return;
-  s.A_REGIM[static_cast<size_t>(slot)] = r.apartado;
-  s.A_DECLA[static_cast<size_t>(slot)] = owner;
-  s.A_TEXTO[static_cast<size_t>(slot)] = r.texto;
+void Label(SlotSheet* out, int slot, const Item& it, const std::string& owner) {
+  const auto k = static_cast<size_t>(slot);
+  out->A_REGIM[k] = it.apartado;
+  out->A_DECLA[k] = owner;
+  out->A_TEXTO[k] = it.texto;
 }
 
 // A summary slot: "00", "RESUM.", "RESUMEN DE RESTANTES"; for work income
 // the first 31 characters of the slot's text stay, then "RESUMEN DE RESTO".
-void LabelSummary(Session& s, int slot, std::string_view apartado) {
-  if (slot < 1 || slot > 9) return;
+void LabelSummary(const GatherScope& g, SlotSheet* out, int slot, std::string_view apartado) {
   const auto k = static_cast<size_t>(slot);
-  s.A_REGIM[k] = "00";
-  s.A_DECLA[k] = FormMode(s) ? "0" : "RESUM.";
+  out->A_REGIM[k] = "00";
+  out->A_DECLA[k] = Codes(g) ? "0" : "RESUM.";
   if (apartado == "A ") {
-    std::string t = s.A_TEXTO[k];
+    std::string t = out->A_TEXTO[k];
     t.resize(31, ' ');
-    s.A_TEXTO[k] = t + "RESUMEN DE RESTO" + std::string(13, ' ');
+    out->A_TEXTO[k] = t + "RESUMEN DE RESTO" + std::string(13, ' ');
   } else {
-    s.A_TEXTO[k] = kSummaryText;
+    out->A_TEXTO[k] = "RESUMEN DE RESTANTES" + std::string(40, ' ');
   }
 }
 
-// ---- Filters ---------------------------------------------------------------
-
-// F_IMPRLIN and F_CONTAELE. The section's own filters apply when one
-// section is gathered; a gathering by prefix ("D") takes a list of codes,
-// so that the other sections sharing the prefix (DA, DC) stay out.
-bool PassesLine(const Rec& r, std::string_view apartado, std::string_view filter) {
-  if (apartado.size() < 2) return CodeIn(r.apartado, filter);
-  const std::string_view ap = r.apartado;
-  const char f = filter.size() == 1 ? filter[0] : '\0';
-  const char c31 = r.C(31);
-  if (ap == "B ") {
-    const int64_t use = r.V(5).cents();
-    const bool let = use != 0 && use != 600 && use != 700;
-    switch (f) {
-      case '1': return let;
-      case '2': return !r.V(6).is_zero();
-      case '3': return use >= 400 && use <= 600;
-      case '4': return use == 700;
-      case '5':
-        return let && !(r.Sum(30, 33) - r.V(22) + r.V(11)).is_zero();
-      default: return true;
-    }
-  }
-  if (ap == "F1") {
-    switch (f) {
-      case '1': return r.Any({2, 3});
-      case '2': return r.Any({4, 5});
-      default: return true;
-    }
-  }
-  if (ap == "F3") {
-    const bool low = r.V(19) <= Money::Units(1);
-    switch (f) {
-      case '1': return c31 == '0' && low;
-      case '2': return c31 != '0' && low;
-      case '3': return c31 == '0';
-      case '4': return !IsIn(c31, "089D");
-      case '5': return c31 == '8';
-      case '6': return c31 == '9';
-      case '7': return !r.V(30).is_zero();
-      case '8': return c31 == 'D';
-      default: return true;
-    }
-  }
-  if (ap == "J4") {
-    const bool v12 = r.Any({1, 2});
-    const bool v3 = !r.V(3).is_zero();
-    switch (f) {
-      case '1': return c31 == '4' && v12;
-      case '2': return c31 == '5' && v12;
-      case '3': return (c31 == '2' || c31 == '3') && v12;
-      case '4': return c31 == '4' && v3;
-      case '5': return c31 == '5' && v3;
-      case '6': return c31 == '7' && v12;
-      default: return true;
-    }
-  }
-  if (ap == "DC") {
-    switch (f) {
-      case '1': return c31 != ' ';
-      case '2': return r.C(32) != ' ';
-      default: return true;
-    }
-  }
-  if (ap == "F4") {
-    switch (f) {
-      case '1': return !r.V(5).is_zero();
-      case '2': return !r.V(6).is_zero();
-      case '3': return !r.V(2).is_zero();
-      case '4': return r.Any({3, 4});
-      case '5': return !r.V(7).is_zero();
-      default: return true;
-    }
-  }
-  return CodeIn(ap, filter);
+// The value n of an item as one sheet takes it.
+Money Share(const Item& it, int n, bool halve, const Ranges& whole) {
+  return halve && it.declarant == 0 && !In(whole, n) ? Half(it.V(n)) : it.V(n);
 }
 
-Money PlanEntry(const std::vector<Money>& a, int n) {
-  return n >= 1 && n <= static_cast<int>(a.size()) ? a[static_cast<size_t>(n - 1)] : Money();
+void AddInto(std::array<Money, kValues + 1>& e, const Item& it, int last, bool halve,
+             const Ranges& whole) {
+  for (int n = 1; n <= last; ++n) e[static_cast<size_t>(n)] += Share(it, n, halve, whole);
 }
 
-// F_IMPRDEC and F_CONTADEC; `valdec` is M_VALDEC.
-bool PassesDeclarant(const Session& s, const Rec& r, std::string_view filter, int valdec) {
-  const std::string_view ap = r.apartado;
-  const char f = filter.size() == 1 ? filter[0] : '\0';
-  if (ap == "C1") return f == '1' ? r.Any({16, 17}) : true;
-  if (ap == "F2") {
-    switch (f) {
-      case '1': return r.Any({12, 15, 16});
-      case '2': return r.Any({19, 23});
-      case '3': return r.Any({6, 25, 26, 7, 17, 8, 9});
-      default: return true;
-    }
-  }
-  if (ap == "F3") {
-    if (f == '6') return r.C(31) == '9' && !r.V(15).is_zero();
-    return !r.V(15).is_zero();
-  }
-  if (ap == "F4") {
-    switch (f) {
-      case '6': return !r.Sum(23, 26).is_zero();
-      case '7': return !r.Sum(11, 16).is_zero();
-      case '8': return !r.Sum(17, 22).is_zero();
-      case '9': return !r.Sum(27, 30).is_zero();
-      default: return true;
-    }
-  }
-  if (ap == "F5") {
-    switch (f) {
-      case '1': return !r.Sum(1, 5).is_zero();
-      case '2': return !r.Sum(13, 17).is_zero();
-      case '3': return !r.Sum(7, 12).is_zero();
-      default: return true;
-    }
-  }
-  if (ap == "J1") {
-    switch (f) {
-      case '4': return !r.Sum(1, 6).is_zero() || !PlanEntry(s.A_PLAN1, valdec).is_zero();
-      case '7': return !r.Sum(7, 12).is_zero() || !PlanEntry(s.A_PLAND1, valdec).is_zero();
-      // Plans of the disabled person (this year V13, excesses V14-V18) and
-      // plans for disabled relatives (V19, V20-V24).
-      case '9': return !r.Sum(13, 18).is_zero();
-      case 'P': return !r.Sum(19, 24).is_zero();
-      case '0': return !r.Sum(25, 29).is_zero();
-      case 'M': return !r.Sum(30, 35).is_zero();
-      default: return true;
-    }
-  }
-  return true;
-}
-
-// The declarants F_IMPRDEC gathers, one by one: the digit, M_VALDEC and
-// the accepted list of its scan.
-struct DeclarantScan {
-  char digit;
-  int valdec;
-  std::string accepted;
-};
-
-std::vector<DeclarantScan> DeclarantScans(const Session& s, std::string_view declarants) {
-  std::vector<DeclarantScan> out;
+// One pass of F_IMPRDEC over the declarants; `fn(slot, digit, item)` for
+// each passing item, slot being the running count of declarants with an
+// item; returns that count.
+template <class Fn>
+int DeclarantScan(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+                  std::string_view filter, Fn fn) {
+  int slot = 0;
   const size_t start = !declarants.empty() && declarants[0] == '0' ? 1 : 0;
   const bool single = declarants.size() == 1 || declarants == "02";
   for (size_t i = start; i < declarants.size(); ++i) {
     const char d = declarants[i];
-    DeclarantScan ds{d, single ? 1 : d - '0', std::string(1, d)};
-    if (!s.MMENUDECLA.empty() && s.MMENUDECLA[0] == '0' && (d == '1' || d == '2')) {
-      ds.accepted = "0" + ds.accepted;
+    const int valdec = single ? 1 : d - '0';
+    bool has = false;
+    for (const Item* it : Considered(g, WithCommon(g, d), apartado)) {
+      if (!PassesDeclarant(g, *it, filter, valdec)) continue;
+      if (!has) {
+        has = true;
+        ++slot;
+      }
+      fn(slot, d, *it);
     }
-    out.push_back(std::move(ds));
   }
-  return out;
+  return slot;
 }
 
 int SheetsFor(int count, int slots) {
-  if (count <= 0 || slots <= 0) return 0;
-  return (count + slots - 1) / slots;
+  return slots <= 0 || count <= 0 ? 0 : (count + slots - 1) / slots;
 }
 
 }  // namespace
 
-Slots<Money, 35>& A_ELEM(Session& s, int k) {
-  switch (k) {
-    case 1: return s.A_ELEM1;
-    case 2: return s.A_ELEM2;
-    case 3: return s.A_ELEM3;
-    case 4: return s.A_ELEM4;
-    case 5: return s.A_ELEM5;
-    case 6: return s.A_ELEM6;
-    case 7: return s.A_ELEM7;
-    case 8: return s.A_ELEM8;
-    default: return s.A_ELEM9;
-  }
-}
-
-Status F_VISULIN(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-                 std::string_view codes) {
-  ClearSlots(s, 6);
-  s.MLISTAELE = 0;
-  std::vector<Rec> recs;
-  const Status st = ReadSection(s, apartado, &recs);
-  const std::string accepted = Accepted(s, declarants);
+void F_VISULIN(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view codes, SlotSheet* out) {
+  Clear(g, out);
+  if (slots < 1 || slots > SlotSheet::kSlots) return;
   const bool one = declarants.size() == 1;
-  const int acc = (apartado == "A " || slots == 6) ? 6 : 3;
-  for (const Rec& r : recs) {
-    if (!Considered(r, accepted) || !CodeIn(r.apartado, codes)) continue;
-    const int k = ++s.MLISTAELE;
-    const bool half = one && r.decl == 0;
-    auto share = [&](int n) {
-      const Money v = r.V(n);
-      return half && !NeverHalvedVisulin(r.apartado, n) ? Half(v) : v;
-    };
-    const std::string owner = one ? OneDeclarant(s) : OwnerOf(s, r.decl);
+  const int acc = (RulesOf(apartado).visu_overflow6 || slots == 6) ? 6 : 3;
+  for (const Item* it : Considered(g, Accepted(g, declarants), apartado)) {
+    if (!CodeIn(it->apartado, codes)) continue;
+    const int k = ++out->MLISTAELE;
+    const Ranges& whole = RulesOf(it->apartado).whole_visu;
+    const std::string owner = one ? OneDeclarant(g) : Owner(g, it->declarant);
     if (k < slots) {
-      Label(s, k, r, owner);
-      Slots<Money, 35>& e = A_ELEM(s, k);
-      for (int n = 1; n <= 31; ++n) e[static_cast<size_t>(n)] = share(n);
+      Label(out, k, *it, owner);
+      AddInto(out->A_ELEM[static_cast<size_t>(k)], *it, 31, one, whole);
       continue;
     }
-    Slots<Money, 35>& e = A_ELEM(s, acc);
-    for (int n = 1; n <= 31; ++n) e[static_cast<size_t>(n)] += share(n);
+    AddInto(out->A_ELEM[static_cast<size_t>(acc)], *it, 31, one, whole);
     if (k == slots) {
-      Label(s, slots, r, owner);
+      Label(out, slots, *it, owner);
     } else if (k == slots + 1) {
-      LabelSummary(s, slots, r.apartado);
+      LabelSummary(g, out, slots, it->apartado);
     }
   }
-  return st;
 }
 
-Status F_IMPRLIN(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-                 std::string_view filter, int sheet) {
-  ClearSlots(s, 9);
-  s.MLISTAELE = 0;
-  std::vector<Rec> recs;
-  const Status st = ReadSection(s, apartado, &recs);
-  const std::string accepted = Accepted(s, declarants);
+void F_IMPRLIN(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter, int sheet, SlotSheet* out) {
+  Clear(g, out);
+  if (slots < 1 || slots >= SlotSheet::kSlots) return;
   const bool one = declarants.size() == 1;
   const int before = slots * (sheet - 1);
-  for (const Rec& r : recs) {
-    if (!Considered(r, accepted)) continue;
-    if (r.apartado == "B " && filter == "5") ++s.M_NUMINM;
-    if (!PassesLine(r, apartado, filter)) continue;
-    const int count = ++s.MLISTAELE;
-    if (count <= before) continue;
-    const int i = count - before;
-    const bool half = one && r.decl == 0;
-    auto share = [&](int n) {
-      const Money v = r.V(n);
-      return half && !NeverHalvedImprlin(r.apartado, n) ? Half(v) : v;
-    };
+  for (const Item* it : Considered(g, Accepted(g, declarants), apartado)) {
+    if (it->apartado == "B " && filter == "5") ++out->M_NUMINM;
+    if (!PassesLine(*it, apartado, filter)) continue;
+    const int i = ++out->MLISTAELE - before;
+    if (i < 1) continue;
+    const SectionRules& rules = RulesOf(it->apartado);
     if (i <= slots) {
-      Label(s, i, r, one ? OneDeclarant(s) : OwnerOf(s, r.decl));
-      Slots<Money, 35>& e = A_ELEM(s, i);
-      for (int n = 1; n <= kValues; ++n) e[static_cast<size_t>(n)] = share(n);
+      Label(out, i, *it, one ? OneDeclarant(g) : Owner(g, it->declarant));
+      AddInto(out->A_ELEM[static_cast<size_t>(i)], *it, kValues, one, rules.whole_lin);
       continue;
     }
-    const std::string_view ap = r.apartado;
-    static constexpr std::string_view kAcc6[] = {"A ", "D1", "D2", "D4", "D5", "D6", "E2",
-                                                 "E3", "E5", "F3", "F4", "J4", "DC"};
-    static constexpr std::string_view kAfter[] = {"B ", "D1", "D2", "D4", "D5", "D6", "E2",
-                                                  "E3", "E5", "F1", "F3", "F4", "J4", "DC"};
     int acc = 3;
-    for (std::string_view a : kAcc6) {
-      if (ap == a) acc = 6;
+    switch (rules.overflow) {
+      case Overflow::k3: acc = 3; break;
+      case Overflow::k6: acc = 6; break;
+      case Overflow::k9: acc = 9; break;
+      case Overflow::k9Multi: acc = slots > 1 ? 9 : 3; break;
     }
-    if (ap == "F1" || (ap == "B " && slots > 1)) acc = 9;
-    int summary = slots;
-    for (std::string_view a : kAfter) {
-      if (ap == a) summary = slots + 1;
-    }
-    Slots<Money, 35>& e = A_ELEM(s, acc);
-    for (int n = 1; n <= kValues; ++n) e[static_cast<size_t>(n)] += share(n);
-    LabelSummary(s, summary, ap);
+    AddInto(out->A_ELEM[static_cast<size_t>(acc)], *it, kValues, one, rules.whole_lin);
+    LabelSummary(g, out, rules.summary_after ? slots + 1 : slots, it->apartado);
   }
-  return st;
 }
 
-Status F_IMPRDEC(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-                 std::string_view filter, int sheet) {
-  ClearSlots(s, 9);
-  std::vector<Rec> recs;
-  const Status st = ReadSection(s, apartado, &recs);
+void F_IMPRDEC(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter, int sheet, SlotSheet* out) {
+  Clear(g, out);
+  if (slots < 1 || slots > SlotSheet::kSlots) return;
   const bool one = declarants.size() == 1;
-  const int before = slots * (sheet - 1);
-  int running = 0;
-  for (const DeclarantScan& d : DeclarantScans(s, declarants)) {
-    int slot = 0;  // the declarant's slot on this sheet; -1 on another sheet
-    for (const Rec& r : recs) {
-      if (!Considered(r, d.accepted) || !PassesDeclarant(s, r, filter, d.valdec)) continue;
-      if (slot == 0) {
-        const int n = ++running - before;
-        slot = n >= 1 && n <= slots && n <= 9 ? n : -1;
-      }
-      if (slot < 0) break;
-      Slots<Money, 35>& e = A_ELEM(s, slot);
-      for (int n = 1; n <= kValues; ++n) {
-        const Money v = r.V(n);
-        e[static_cast<size_t>(n)] += r.decl == 0 ? Half(v) : v;
-      }
-      std::string owner;
-      if (one) {
-        owner = OneDeclarant(s);
-      } else if (r.decl == 0) {
-        owner = OwnerOf(s, d.digit == '2' ? 2 : 1);
-      } else {
-        owner = OwnerOf(s, r.decl);
-      }
-      Label(s, slot, r, owner);
+  out->MLISTAELE = DeclarantScan(g, declarants, apartado, filter, [&](int slot, char d, const Item& it) {
+    const int k = slot - slots * (sheet - 1);
+    if (k < 1 || k > slots) return;
+    AddInto(out->A_ELEM[static_cast<size_t>(k)], it, kValues, true, Ranges{});
+    std::string owner;
+    if (one) {
+      owner = OneDeclarant(g);
+    } else if (it.declarant == 0) {
+      owner = Owner(g, d == '2' ? 2 : 1);
+    } else {
+      owner = Owner(g, it.declarant);
     }
-  }
-  s.MLISTAELE = running;
-  return st;
+    Label(out, k, it, owner);
+  });
 }
 
-int F_CONTAELE(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-               std::string_view filter, Status* status) {
-  std::vector<Rec> recs;
-  const Status st = ReadSection(s, apartado, &recs);
-  if (status) *status = st;
-  const std::string accepted = Accepted(s, declarants);
+int F_CONTAELE(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter) {
   int count = 0;
-  for (const Rec& r : recs) {
-    if (Considered(r, accepted) && PassesLine(r, apartado, filter)) ++count;
-  }
+  for (const Item* it : Considered(g, Accepted(g, declarants), apartado))
+    if (PassesLine(*it, apartado, filter)) ++count;
   return SheetsFor(count, slots);
 }
 
-int F_CONTADEC(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-               std::string_view filter, Status* status) {
-  std::vector<Rec> recs;
-  const Status st = ReadSection(s, apartado, &recs);
-  if (status) *status = st;
-  int count = 0;
-  for (const DeclarantScan& d : DeclarantScans(s, declarants)) {
-    for (const Rec& r : recs) {
-      if (Considered(r, d.accepted) && PassesDeclarant(s, r, filter, d.valdec)) {
-        ++count;
-        break;
-      }
-    }
-  }
-  return SheetsFor(count, slots);
+int F_CONTADEC(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter) {
+  return SheetsFor(DeclarantScan(g, declarants, apartado, filter, [](int, char, const Item&) {}),
+                   slots);
 }
 
 }  // namespace declarix::view

@@ -1,65 +1,99 @@
 // The item gatherers: the items of one section of the income return (one
-// APARTADO of RENTA18) collected into the slot arrays of the Session for one
-// sheet of a view or a printed form page, and the counters of the sheets a
-// section needs.
+// APARTADO) collected into the slots of one sheet of a view or a form page
+// (F_VISULIN, F_IMPRLIN item by item, F_IMPRDEC declarant by declarant),
+// and the counters of the sheets a section needs (F_CONTAELE, F_CONTADEC).
 //
-// Every gatherer reads the items of family MNUMERO and one section with one
-// seek in IMPRE18.NDX (family, section, declarant) and leaves work area 3 on
-// its first order. `declarants` is MMENUVIS or a list of digits ("012");
+// One gatherer serves the viewer, the line writers and the form pages. It
+// reads the family as it is already in memory (calc::FamilyData, read with
+// every amount), in the order of IMPRE18.NDX: section, then declarant, then
+// as added. `declarants` is MMENUVIS or a list of digits ("012");
 // `apartado` a two-character section code or a one-character prefix ("D"
-// takes D1, D2, D4 ...). A record counts only when its declarant digit is in
+// takes D1, D2, D4 ...). An item counts only when its declarant digit is in
 // the accepted list: `declarants`, or, for one spouse ("1" or "2") of a
 // family with common items (MMENUDECLA begins with "0"), "0" and that digit.
 //
-// Shares: each value taken from an item is multiplied by the item's share
-// and rounded to the cent: 0.50 for the couple's common items (declarant 0)
-// when one spouse's return is gathered, 1 otherwise; codes, percentages and
-// counts among the values are never halved.
+// Shares: each value taken from an item is multiplied by its share and
+// rounded to the cent: 0.50 for the couple's common items (declarant 0)
+// when one spouse's return is gathered (always in F_IMPRDEC), 1 otherwise;
+// codes, percentages and counts among the values are never halved.
 //
 // Owners in A_DECLA: "DECLAR", "CONYUG", "COMUN ", "HIJO n", "RESUM." on
 // views; in the form modes "6" and "7" (MOPCION) the codes "2", "3", "1",
 // n + 1, "0".
 //
-// A damaged amount is read as 0 and the first such failure is returned;
-// the slots are filled all the same.
+// The rules of every section (values kept whole, filters, overflow slot)
+// are one table in gather.cpp: a new section is a row there.
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
-#include "platform/status.h"
+#include "base/money.h"
+#include "calc/items.h"
 #include "store/session.h"
 
 namespace declarix::view {
 
-// A_ELEMk, k from 1 to 9.
-Slots<Money, 35>& A_ELEM(Session& s, int k);
+// The slots of one sheet, indexed from 1 as the pages number them.
+struct SlotSheet {
+  static constexpr int kSlots = 9;
+  static constexpr int kValues = 35;
+
+  std::array<std::string, kSlots + 1> A_REGIM;  // section code; "00" for a summary
+  std::array<std::string, kSlots + 1> A_DECLA;  // owner: code in modes "6"/"7", else word
+  std::array<std::string, kSlots + 1> A_TEXTO;  // the item's text; 60 blanks when empty
+  std::array<std::array<Money, kValues + 1>, kSlots + 1> A_ELEM{};  // A_ELEMk[n]
+  int MLISTAELE = 0;  // items that passed (declarants with an item in F_IMPRDEC)
+  int M_NUMINM = 0;   // "B " with filter "5": properties of the declarants
+
+  Money Elem(int k, int n) const {
+    return k >= 1 && k <= kSlots && n >= 1 && n <= kValues ? A_ELEM[static_cast<size_t>(k)]
+                                                                    [static_cast<size_t>(n)]
+                                                           : Money();
+  }
+  // Slot k holds an item or a summary.
+  bool Used(int k) const {
+    if (k < 1 || k > kSlots) return false;
+    const std::string& r = A_REGIM[static_cast<size_t>(k)];
+    return !r.empty() && r != "  ";
+  }
+};
+
+// What the gatherers read besides their arguments.
+struct GatherScope {
+  const calc::FamilyData& family;
+  std::string menudecla;   // MMENUDECLA: "0" first when the couple has common items
+  std::string mode = "6";  // MOPCION: codes in "6" and "7", words otherwise
+  const Session* s = nullptr;  // A_PLAN1, A_PLAND1 (filters "4" and "7" of "J1")
+};
 
 // One sheet of at most `slots` items whose section is one of `codes` (two
 // characters each, "D1D2"), values 1 to 31: items 1 to slots − 1 each in its
 // slot; item `slots` and every later one summed into A_ELEM6 (section "A "
 // or six slots) or A_ELEM3, slot `slots` relabelled "RESUMEN DE RESTANTES"
-// as soon as a second item lands there. Clears A_ELEM1..A_ELEM6 only.
-Status F_VISULIN(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-                 std::string_view codes);
+// as soon as a second item lands there.
+void F_VISULIN(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view codes, SlotSheet* out);
 
-// Sheet `sheet` of sheets of `slots` items passing `filter` (the filter
-// table in gather.cpp), values 1 to 35; items after this sheet summed into
-// the section's overflow slot. MLISTAELE: the items that passed. Filter "5"
-// on "B " also counts every considered property into M_NUMINM.
-Status F_IMPRLIN(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-                 std::string_view filter, int sheet);
+// Sheet `sheet` of sheets of `slots` items passing `filter`, values 1 to
+// 35; items after this sheet summed into the section's overflow slot.
+// MLISTAELE: the items that passed. Filter "5" on "B " also counts every
+// considered property into M_NUMINM.
+void F_IMPRLIN(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter, int sheet, SlotSheet* out);
 
 // Sheet `sheet` with one slot per declarant (the declarants of `declarants`
 // after a leading "0"): every passing item of the declarant adds its values
 // into the declarant's slot.
-Status F_IMPRDEC(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-                 std::string_view filter, int sheet);
+void F_IMPRDEC(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter, int sheet, SlotSheet* out);
 
 // Sheets needed by F_IMPRLIN / F_IMPRDEC with the same arguments: passing
 // items (declarants with a passing item) ÷ slots, rounded up; 0 for none.
-int F_CONTAELE(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-               std::string_view filter, Status* status = nullptr);
-int F_CONTADEC(Session& s, std::string_view declarants, std::string_view apartado, int slots,
-               std::string_view filter, Status* status = nullptr);
+int F_CONTAELE(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter);
+int F_CONTADEC(const GatherScope& g, std::string_view declarants, std::string_view apartado,
+               int slots, std::string_view filter);
 
 }  // namespace declarix::view

@@ -22,6 +22,23 @@ void WriteLine(Viewer& v, const std::vector<At>& values) {
 
 }  // namespace
 
+GatherScope Scope(const Viewer& v) { return GatherScope{v.family, v.s.MMENUDECLA, v.s.MOPCION, &v.s}; }
+
+void F_VISULIN(Viewer& v, std::string_view declarants, std::string_view apartado, int slots,
+               std::string_view codes) {
+  F_VISULIN(Scope(v), declarants, apartado, slots, codes, &v.sheet);
+}
+
+void F_IMPRLIN(Viewer& v, std::string_view declarants, std::string_view apartado, int slots,
+               std::string_view filter, int sheet) {
+  F_IMPRLIN(Scope(v), declarants, apartado, slots, filter, sheet, &v.sheet);
+}
+
+int F_CONTAELE(Viewer& v, std::string_view declarants, std::string_view apartado, int slots,
+               std::string_view filter) {
+  return F_CONTAELE(Scope(v), declarants, apartado, slots, filter);
+}
+
 void Template(Viewer& v, std::string_view code) {
   PositionTemplate(v.out, *v.s.areas, code);
   v.last_line = -1;
@@ -81,7 +98,7 @@ std::string Piece(std::string_view text, size_t from, size_t len) {
 }
 
 std::string ItemNumber(const Viewer& v, int k, int slots, int width) {
-  if (k < 1 || k > 9 || v.s.A_REGIM[static_cast<size_t>(k)] == "  ") return "";
+  if (k < 1 || k > 9 || v.sheet.A_REGIM[static_cast<size_t>(k)] == "  ") return "";
   std::string n = std::to_string((v.MPAGACTU - 1) * slots + k);
   if (static_cast<int>(n.size()) < width) n.insert(0, static_cast<size_t>(width) - n.size(), ' ');
   return n;

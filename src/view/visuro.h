@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/items.h"
 #include "calc/slots.h"
 #include "platform/status.h"
 #include "shell/context.h"
+#include "view/gather.h"
 #include "view/output.h"
 
 namespace declarix::view {
@@ -42,7 +44,9 @@ struct Viewer {
   bool repeat_after_break = false;
   int last_line = -1;          // template position of the last line written
   std::vector<At> last_values;  // and its values
-  Status failure;              // first failure of an item read, shown afterwards
+  Status failure;              // first failure of a page, shown afterwards
+  calc::FamilyData family;     // the family read with every amount (the gatherers' items)
+  SlotSheet sheet;             // the sheet the last gatherer filled
 
   bool stopped() const { return out.MCORTAR == "SI"; }
   Money Q(int slot) const { return s.A_LIQUI[static_cast<size_t>(slot)]; }
@@ -52,6 +56,16 @@ struct Viewer {
     if (failure.ok() && !st.ok()) failure = st;
   }
 };
+
+// The gatherers over the return's family into v.sheet (MMENUDECLA, MOPCION
+// and the plan results of the session).
+GatherScope Scope(const Viewer& v);
+void F_VISULIN(Viewer& v, std::string_view declarants, std::string_view apartado, int slots,
+               std::string_view codes);
+void F_IMPRLIN(Viewer& v, std::string_view declarants, std::string_view apartado, int slots,
+               std::string_view filter, int sheet);
+int F_CONTAELE(Viewer& v, std::string_view declarants, std::string_view apartado, int slots,
+               std::string_view filter);
 
 // Positions the template cursor before the first line of `code`.
 void Template(Viewer& v, std::string_view code);

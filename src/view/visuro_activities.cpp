@@ -19,9 +19,9 @@ namespace {
 constexpr int kCol3[] = {0, 40, 52, 67};
 constexpr int kCol2[] = {0, 44, 66};
 
-Money V(Session& s, int k, int n) { return A_ELEM(s, k)[static_cast<size_t>(n)]; }
-bool Used(const Session& s, int k) { return s.A_REGIM[static_cast<size_t>(k)] != "  "; }
-const std::string& Text(const Session& s, int k) { return s.A_TEXTO[static_cast<size_t>(k)]; }
+Money V(const Viewer& v, int k, int n) { return v.sheet.Elem(k, n); }
+bool Used(const Viewer& v, int k) { return v.sheet.Used(k); }
+const std::string& Text(const Viewer& v, int k) { return v.sheet.A_TEXTO[static_cast<size_t>(k)]; }
 
 // One line of `n` items side by side: the value `f(k)` of each item k.
 template <class F>
@@ -43,9 +43,9 @@ std::vector<At> Numbers(const Viewer& v, int n, const int* cols, int slots) {
 // the sheet is one of its own; otherwise its lines are skipped.
 bool Drawn(const Viewer& v, bool present, int sheets) { return present && v.MPAGACTU <= sheets; }
 
-Money Sum(Session& s, int k, int from, int to) {
+Money Sum(const Viewer& v, int k, int from, int to) {
   Money m;
-  for (int n = from; n <= to; ++n) m += V(s, k, n);
+  for (int n = from; n <= to; ++n) m += V(v, k, n);
   return m;
 }
 
@@ -56,9 +56,7 @@ Money Sum(Session& s, int k, int from, int to) {
 void VISURO4(Viewer& v) {
   Session& s = v.s;
   Template(v, "4O");
-  Status st;
-  const int sheets = F_CONTAELE(s, s.MMENUVIS, "D", 3, "D1D2", &st);
-  v.Keep(st);
+  const int sheets = F_CONTAELE(v, s.MMENUVIS, "D", 3, "D1D2");
   v.MPAGCOMP = std::max(1, sheets);
   constexpr int kLines = 40;
   if (!Drawn(v, v.Has(ap::kBusinessD1) || v.Has(ap::kBusinessD2), sheets)) {
@@ -66,15 +64,15 @@ void VISURO4(Viewer& v) {
     Cut(v);
     return;
   }
-  v.Keep(F_IMPRLIN(s, s.MMENUVIS, "D", 3, "D1D2", v.MPAGACTU));
-  auto text = [&](auto f) { return Across(3, kCol3, [&](int k) -> Value { return Used(s, k) ? f(k) : ""; }); };
+  F_IMPRLIN(v, s.MMENUVIS, "D", 3, "D1D2", v.MPAGACTU);
+  auto text = [&](auto f) { return Across(3, kCol3, [&](int k) -> Value { return Used(v, k) ? f(k) : ""; }); };
   auto amount = [&](auto f) { return Across(3, kCol3, [&](int k) -> Value { return f(k); }); };
-  auto value = [&](int n) { return amount([&](int k) { return V(s, k, n); }); };
+  auto value = [&](int n) { return amount([&](int k) { return V(v, k, n); }); };
 
   Ln(v, Numbers(v, 3, kCol3, 3));
-  Ln(v, text([&](int k) { return Piece(Text(s, k), 1, 11); }));
+  Ln(v, text([&](int k) { return Piece(Text(v, k), 1, 11); }));
   Ln(v, text([&](int k) -> std::string {
-    switch (Text(s, k).size() >= 60 ? Text(s, k)[59] : ' ') {
+    switch (Text(v, k).size() >= 60 ? Text(v, k)[59] : ' ') {
       case '1': return "MERCANTIL";
       case '2': return "AGRIC.GANA.";
       case '3': return "NO MERCANT.";
@@ -84,15 +82,15 @@ void VISURO4(Viewer& v) {
     }
   }));
   Ln(v, text([&](int k) -> std::string {
-    return s.A_REGIM[static_cast<size_t>(k)] == "D2" ? "SIMPLIFICADA" : "NORMAL";
+    return v.sheet.A_REGIM[static_cast<size_t>(k)] == "D2" ? "SIMPLIFICADA" : "NORMAL";
   }));
-  Ln(v, text([&](int k) { return Piece(Text(s, k), 28, 6); }));
-  Ln(v, text([&](int k) -> std::string { return Piece(Text(s, k), 59, 1) == "+" ? "COBROS/PAG." : ""; }));
-  Ln(v, text([&](int k) -> std::string { return Piece(Text(s, k), 58, 1) == "+" ? "ANTICIPO   " : ""; }));
+  Ln(v, text([&](int k) { return Piece(Text(v, k), 28, 6); }));
+  Ln(v, text([&](int k) -> std::string { return Piece(Text(v, k), 59, 1) == "+" ? "COBROS/PAG." : ""; }));
+  Ln(v, text([&](int k) -> std::string { return Piece(Text(v, k), 58, 1) == "+" ? "ANTICIPO   " : ""; }));
   for (int n : {1, 2, 3, 31}) Ln(v, value(n));
-  auto income = [&](int k) { return V(s, k, 1) + V(s, k, 2) + V(s, k, 3) + V(s, k, 31); };
+  auto income = [&](int k) { return V(v, k, 1) + V(v, k, 2) + V(v, k, 3) + V(v, k, 31); };
   auto expenses = [&](int k) {
-    return Sum(s, k, 5, 21) + V(s, k, 32) + V(s, k, 33);
+    return Sum(v, k, 5, 21) + V(v, k, 32) + V(v, k, 33);
   };
   Ln(v, amount(income));
   for (int n : {5, 6, 7, 32, 8, 9, 10, 11, 33, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}) {
@@ -102,7 +100,7 @@ void VISURO4(Viewer& v) {
   Ln(v, amount([&](int k) { return income(k) - expenses(k); }));
   Ln(v, value(26));
   Ln(v, value(23));
-  Ln(v, amount([&](int k) { return V(s, k, 24) + V(s, k, 29); }));
+  Ln(v, amount([&](int k) { return V(v, k, 24) + V(v, k, 29); }));
   Ln(v, value(30));
   Ln(v, value(27));
   Ln(v, value(28));
@@ -154,39 +152,37 @@ void VISURO5(Viewer& v) {
   Session& s = v.s;
   Template(v, "5O");
   v.repeat_after_break = true;
-  Status st;
-  const int sheets = F_CONTAELE(s, s.MMENUVIS, "D4", 2, "D4", &st);
-  v.Keep(st);
+  const int sheets = F_CONTAELE(v, s.MMENUVIS, "D4", 2, "D4");
   v.MPAGCOMP = std::max(1, sheets);
   constexpr int kBlockLines = 20;
   const bool drawn = Drawn(v, v.Has(ap::kBusinessD4), sheets);
-  if (drawn) v.Keep(F_IMPRLIN(s, s.MMENUVIS, "D4", 2, "D4", v.MPAGACTU));
+  if (drawn) F_IMPRLIN(v, s.MMENUVIS, "D4", 2, "D4", v.MPAGACTU);
   for (int k = 1; k <= 2; ++k) {
-    if (!drawn || !Used(s, k)) {
+    if (!drawn || !Used(v, k)) {
       Skip(v, kBlockLines);
       continue;
     }
-    const std::vector<std::string> names = ModuleNames(s, Piece(Text(s, k), 28, 6));
-    Ln(v, {{14, ItemNumber(v, k, 2, 3)}, {20, Piece(Text(s, k), 1, 27)}, {60, Piece(Text(s, k), 28, 6)}});
+    const std::vector<std::string> names = ModuleNames(s, Piece(Text(v, k), 28, 6));
+    Ln(v, {{14, ItemNumber(v, k, 2, 3)}, {20, Piece(Text(v, k), 1, 27)}, {60, Piece(Text(v, k), 28, 6)}});
     Ln(v);
     for (int m = 1; m <= 7; ++m) {
-      const bool present = !V(s, k, m).is_zero() || !V(s, k, m + 10).is_zero();
+      const bool present = !V(v, k, m).is_zero() || !V(v, k, m + 10).is_zero();
       Ln(v, {{3, present ? names[static_cast<size_t>(m - 1)].substr(0, 33) : ""},
-             {38, V(s, k, m)},
-             {56, V(s, k, m + 10)}});
+             {38, V(v, k, m)},
+             {56, V(v, k, m + 10)}});
     }
-    Ln(v, {{66, Sum(s, k, 11, 17)}});
-    Ln(v, {{66, V(s, k, 19) + V(s, k, 20)}});
-    Ln(v, {{44, RateText(V(s, k, 18), 5)}, {51, RateText(V(s, k, 8), 5)},
-           {58, RateText(V(s, k, 9), 5)}, {65, RateText(V(s, k, 10), 5)}});
-    Ln(v, {{66, V(s, k, 22)}});
-    Ln(v, {{66, V(s, k, 21)}});
-    Ln(v, {{66, V(s, k, 31) + V(s, k, 23)}});
-    Ln(v, {{66, V(s, k, 27)}});
-    Ln(v, {{66, V(s, k, 26)}});
-    Ln(v, {{66, V(s, k, 24)}});
-    Ln(v, {{66, V(s, k, 30)}});
-    Ln(v, {{50, V(s, k, 29)}, {66, V(s, k, 28)}});
+    Ln(v, {{66, Sum(v, k, 11, 17)}});
+    Ln(v, {{66, V(v, k, 19) + V(v, k, 20)}});
+    Ln(v, {{44, RateText(V(v, k, 18), 5)}, {51, RateText(V(v, k, 8), 5)},
+           {58, RateText(V(v, k, 9), 5)}, {65, RateText(V(v, k, 10), 5)}});
+    Ln(v, {{66, V(v, k, 22)}});
+    Ln(v, {{66, V(v, k, 21)}});
+    Ln(v, {{66, V(v, k, 31) + V(v, k, 23)}});
+    Ln(v, {{66, V(v, k, 27)}});
+    Ln(v, {{66, V(v, k, 26)}});
+    Ln(v, {{66, V(v, k, 24)}});
+    Ln(v, {{66, V(v, k, 30)}});
+    Ln(v, {{50, V(v, k, 29)}, {66, V(v, k, 28)}});
   }
   Ln(v, {{66, v.Q(kBusinessD4Net)}});
   Cut(v);
@@ -197,33 +193,31 @@ void VISURO5(Viewer& v) {
 void VISURO6(Viewer& v) {
   Session& s = v.s;
   Template(v, "6O");
-  Status st;
-  const int sheets = F_CONTAELE(s, s.MMENUVIS, "D5", 2, "D5", &st);
-  v.Keep(st);
+  const int sheets = F_CONTAELE(v, s.MMENUVIS, "D5", 2, "D5");
   v.MPAGCOMP = std::max(1, sheets);
   constexpr int kBlockLines = 14;
   const bool drawn = Drawn(v, v.Has(ap::kBusinessD5), sheets);
-  if (drawn) v.Keep(F_IMPRLIN(s, s.MMENUVIS, "D5", 2, "D5", v.MPAGACTU));
+  if (drawn) F_IMPRLIN(v, s.MMENUVIS, "D5", 2, "D5", v.MPAGACTU);
   for (int k = 1; k <= 2; ++k) {
-    if (!drawn || !Used(s, k)) {
+    if (!drawn || !Used(v, k)) {
       Skip(v, kBlockLines);
       continue;
     }
-    const Money previous = V(s, k, 18) - V(s, k, 21) - V(s, k, 24) - V(s, k, 19);
-    Ln(v, {{14, ItemNumber(v, k, 2, 3)}, {20, Piece(Text(s, k), 1, 18)}, {60, Piece(Text(s, k), 28, 5)}});
-    Ln(v, {{66, Sum(s, k, 1, 16)}});
-    Ln(v, {{66, V(s, k, 18)}});
-    Ln(v, {{66, V(s, k, 19)}});
+    const Money previous = V(v, k, 18) - V(v, k, 21) - V(v, k, 24) - V(v, k, 19);
+    Ln(v, {{14, ItemNumber(v, k, 2, 3)}, {20, Piece(Text(v, k), 1, 18)}, {60, Piece(Text(v, k), 28, 5)}});
+    Ln(v, {{66, Sum(v, k, 1, 16)}});
+    Ln(v, {{66, V(v, k, 18)}});
+    Ln(v, {{66, V(v, k, 19)}});
     Ln(v, {{66, previous}});
-    Ln(v, {{66, V(s, k, 20)}});
-    Ln(v, {{66, V(s, k, 17)}});
-    Ln(v, {{44, RateText(V(s, k, 23), 6)}, {66, V(s, k, 29)}});
-    Ln(v, {{66, V(s, k, 22)}});
-    Ln(v, {{66, V(s, k, 20) - V(s, k, 17) - V(s, k, 29) - V(s, k, 22)}});
-    Ln(v, {{66, V(s, k, 26)}});
-    Ln(v, {{66, V(s, k, 31)}});
-    Ln(v, {{66, V(s, k, 30)}});
-    Ln(v, {{50, V(s, k, 27)}, {66, V(s, k, 28)}});
+    Ln(v, {{66, V(v, k, 20)}});
+    Ln(v, {{66, V(v, k, 17)}});
+    Ln(v, {{44, RateText(V(v, k, 23), 6)}, {66, V(v, k, 29)}});
+    Ln(v, {{66, V(v, k, 22)}});
+    Ln(v, {{66, V(v, k, 20) - V(v, k, 17) - V(v, k, 29) - V(v, k, 22)}});
+    Ln(v, {{66, V(v, k, 26)}});
+    Ln(v, {{66, V(v, k, 31)}});
+    Ln(v, {{66, V(v, k, 30)}});
+    Ln(v, {{50, V(v, k, 27)}, {66, V(v, k, 28)}});
   }
   Ln(v, {{66, v.Q(kBusinessD5Revenue)}});
   Ln(v, {{66, v.Q(kBusinessD5Net)}});
@@ -235,24 +229,22 @@ void VISURO6(Viewer& v) {
 void VISURO7(Viewer& v) {
   Session& s = v.s;
   Template(v, "7O");
-  Status st;
-  const int entities = F_CONTAELE(s, s.MMENUVIS, "D6", 2, "D6", &st);
-  v.Keep(st);
-  const int imputed = F_CONTAELE(s, s.MMENUVIS, "E2", 2, "E2");
+  const int entities = F_CONTAELE(v, s.MMENUVIS, "D6", 2, "D6");
+  const int imputed = F_CONTAELE(v, s.MMENUVIS, "E2", 2, "E2");
   v.MPAGCOMP = std::max({1, entities, imputed});
 
   constexpr int kEntityLines = 14;
   if (Drawn(v, v.Has(ap::kAttributedD6), entities)) {
-    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "D6", 2, "D6", v.MPAGACTU));
-    auto value = [&](int n) { return Across(2, kCol2, [&](int k) -> Value { return V(s, k, n); }); };
+    F_IMPRLIN(v, s.MMENUVIS, "D6", 2, "D6", v.MPAGACTU);
+    auto value = [&](int n) { return Across(2, kCol2, [&](int k) -> Value { return V(v, k, n); }); };
     Ln(v, Numbers(v, 2, kCol2, 2));
     Ln(v, Across(2, std::array<int, 3>{0, 36, 58}.data(),
-                 [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 1, 20) : ""; }));
+                 [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 1, 20) : ""; }));
     Ln(v, Across(2, std::array<int, 3>{0, 46, 68}.data(),
-                 [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 28, 9) : ""; }));
-    Ln(v, Across(2, kCol2, [&](int k) -> Value { return Used(s, k) ? RateText(V(s, k, 1), 11) : ""; }));
+                 [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 28, 9) : ""; }));
+    Ln(v, Across(2, kCol2, [&](int k) -> Value { return Used(v, k) ? RateText(V(v, k, 1), 11) : ""; }));
     Ln(v, value(5));
-    Ln(v, Across(2, kCol2, [&](int k) -> Value { return V(s, k, 6) + V(s, k, 7); }));
+    Ln(v, Across(2, kCol2, [&](int k) -> Value { return V(v, k, 6) + V(v, k, 7); }));
     for (int n : {11, 15, 16, 17, 29, 30, 27, 28}) Ln(v, value(n));
   } else {
     Skip(v, kEntityLines);
@@ -265,14 +257,14 @@ void VISURO7(Viewer& v) {
 
   constexpr int kImputedLines = 5;
   if (Drawn(v, v.Has(ap::kImputedE2), imputed)) {
-    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "E2", 2, "E2", v.MPAGACTU));
+    F_IMPRLIN(v, s.MMENUVIS, "E2", 2, "E2", v.MPAGACTU);
     Ln(v, Numbers(v, 2, kCol2, 2));
     Ln(v, Across(2, std::array<int, 3>{0, 36, 58}.data(),
-                 [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 1, 20) : ""; }));
+                 [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 1, 20) : ""; }));
     Ln(v, Across(2, std::array<int, 3>{0, 45, 67}.data(),
-                 [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 46, 10) : ""; }));
-    Ln(v, Across(2, kCol2, [&](int k) -> Value { return V(s, k, 1); }));
-    Ln(v, Across(2, kCol2, [&](int k) -> Value { return V(s, k, 7); }));
+                 [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 46, 10) : ""; }));
+    Ln(v, Across(2, kCol2, [&](int k) -> Value { return V(v, k, 1); }));
+    Ln(v, Across(2, kCol2, [&](int k) -> Value { return V(v, k, 7); }));
   } else {
     Skip(v, kImputedLines);
   }
@@ -286,18 +278,16 @@ void VISURO7(Viewer& v) {
 void VISURO8(Viewer& v) {
   Session& s = v.s;
   Template(v, "8O");
-  Status st;
-  const int funds = F_CONTAELE(s, s.MMENUVIS, "F3", 3, "5", &st);
-  v.Keep(st);
+  const int funds = F_CONTAELE(v, s.MMENUVIS, "F3", 3, "5");
   v.MPAGCOMP = std::max(1, funds);
   const bool first = v.MPAGACTU == 1;
 
   // E3, E4 and E5: the totals of the items.
   if (first && v.Has(ap::kImputedE3)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "E3", 1, "E3"));
+    F_VISULIN(v, s.MMENUVIS, "E3", 1, "E3");
     Ln(v);
-    Ln(v, {{50, s.A_ELEM3[1]}});
-    Ln(v, {{50, s.A_ELEM3[2]}});
+    Ln(v, {{50, v.sheet.A_ELEM[3][1]}});
+    Ln(v, {{50, v.sheet.A_ELEM[3][2]}});
     Ln(v, {{66, v.Q(kImputedE3)}});
   } else {
     Skip(v, 4);
@@ -311,17 +301,17 @@ void VISURO8(Viewer& v) {
     Skip(v, 4);
   }
   if (first && v.Has(ap::kImputedE5)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "E5", 1, "E5"));
+    F_VISULIN(v, s.MMENUVIS, "E5", 1, "E5");
     Ln(v);
-    Ln(v, {{50, s.A_ELEM3[1]}});
-    Ln(v, {{50, s.A_ELEM3[2]}});
+    Ln(v, {{50, v.sheet.A_ELEM[3][1]}});
+    Ln(v, {{50, v.sheet.A_ELEM[3][2]}});
     Ln(v, {{66, v.Q(kImputedE5)}});
   } else {
     Skip(v, 4);
   }
   if (first && v.Has(ap::kGainsF2)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "F2", 1, "F2"));
-    const Slots<Money, 35>& e = s.A_ELEM3;
+    F_VISULIN(v, s.MMENUVIS, "F2", 1, "F2");
+    const auto& e = v.sheet.A_ELEM[3];
     Ln(v);
     Ln(v, {{66, e[24]}});
     Ln(v, {{50, e[19]}, {66, e[23]}});
@@ -333,18 +323,18 @@ void VISURO8(Viewer& v) {
   }
   // Shares of investment funds and companies (kind "8"), three per sheet.
   if (Drawn(v, v.Has(ap::kGainsF3Kind8), funds)) {
-    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "F3", 3, "5", v.MPAGACTU));
-    auto value = [&](int n) { return Across(3, kCol3, [&](int k) -> Value { return V(s, k, n); }); };
+    F_IMPRLIN(v, s.MMENUVIS, "F3", 3, "5", v.MPAGACTU);
+    auto value = [&](int n) { return Across(3, kCol3, [&](int k) -> Value { return V(v, k, n); }); };
     Ln(v, Numbers(v, 3, kCol3, 3));
-    Ln(v, Across(3, kCol3, [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 1, 11) : ""; }));
+    Ln(v, Across(3, kCol3, [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 1, 11) : ""; }));
     for (int n : {1, 3, 15, 5}) Ln(v, value(n));
   } else {
     Skip(v, 6);
   }
   // Transfers reduced under the transitional rule up to 2016.
   if (first && v.Has(ap::kGainsF3V30)) {
-    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "F3", 1, "7", 1));
-    Ln(v, {{66, s.A_ELEM1[30] + s.A_ELEM6[30]}});
+    F_IMPRLIN(v, s.MMENUVIS, "F3", 1, "7", 1);
+    Ln(v, {{66, v.sheet.A_ELEM[1][30] + v.sheet.A_ELEM[6][30]}});
   } else {
     Skip(v, 1);
   }
@@ -386,14 +376,14 @@ void TransfersF3(Viewer& v, std::string_view filter, bool present, int sheets) {
     Skip(v, 10);
     return;
   }
-  v.Keep(F_IMPRLIN(s, s.MMENUVIS, "F3", 3, filter, v.MPAGACTU));
-  auto value = [&](int n) { return Across(3, kCol3, [&](int k) -> Value { return V(s, k, n); }); };
-  auto text = [&](auto f) { return Across(3, kCol3, [&](int k) -> Value { return Used(s, k) ? f(k) : ""; }); };
+  F_IMPRLIN(v, s.MMENUVIS, "F3", 3, filter, v.MPAGACTU);
+  auto value = [&](int n) { return Across(3, kCol3, [&](int k) -> Value { return V(v, k, n); }); };
+  auto text = [&](auto f) { return Across(3, kCol3, [&](int k) -> Value { return Used(v, k) ? f(k) : ""; }); };
   Ln(v, Numbers(v, 3, kCol3, 3));
-  Ln(v, text([&](int k) { return Piece(Text(s, k), 1, 11); }));
-  Ln(v, text([&](int k) { return KindName(Piece(Text(s, k), 31, 1)[0]); }));
-  Ln(v, text([&](int k) { return DaysDate(V(s, k, 17)); }));
-  Ln(v, text([&](int k) { return DaysDate(V(s, k, 18)); }));
+  Ln(v, text([&](int k) { return Piece(Text(v, k), 1, 11); }));
+  Ln(v, text([&](int k) { return KindName(Piece(Text(v, k), 31, 1)[0]); }));
+  Ln(v, text([&](int k) { return DaysDate(V(v, k, 17)); }));
+  Ln(v, text([&](int k) { return DaysDate(V(v, k, 18)); }));
   for (int n : {1, 3, 12, 5, 15}) Ln(v, value(n));
 }
 
@@ -404,10 +394,10 @@ void ItemsF4(Viewer& v, std::string_view filter, int value, bool present, int sh
     Skip(v, 3);
     return;
   }
-  v.Keep(F_IMPRLIN(s, s.MMENUVIS, "F4", 3, filter, v.MPAGACTU));
+  F_IMPRLIN(v, s.MMENUVIS, "F4", 3, filter, v.MPAGACTU);
   Ln(v, Numbers(v, 3, kCol3, 3));
-  Ln(v, Across(3, kCol3, [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 1, 11) : ""; }));
-  Ln(v, Across(3, kCol3, [&](int k) -> Value { return V(s, k, value); }));
+  Ln(v, Across(3, kCol3, [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 1, 11) : ""; }));
+  Ln(v, Across(3, kCol3, [&](int k) -> Value { return V(v, k, value); }));
 }
 
 }  // namespace
@@ -415,13 +405,11 @@ void ItemsF4(Viewer& v, std::string_view filter, int value, bool present, int sh
 void VISURO9(Viewer& v) {
   Session& s = v.s;
   Template(v, "9O");
-  Status st;
-  const int listed = F_CONTAELE(s, s.MMENUVIS, "F3", 3, "3", &st);
-  v.Keep(st);
-  const int others = F_CONTAELE(s, s.MMENUVIS, "F3", 3, "4");
-  const int rights = F_CONTAELE(s, s.MMENUVIS, "F3", 3, "8");
-  const int gains = F_CONTAELE(s, s.MMENUVIS, "F4", 3, "3");
-  const int losses = F_CONTAELE(s, s.MMENUVIS, "F4", 3, "4");
+  const int listed = F_CONTAELE(v, s.MMENUVIS, "F3", 3, "3");
+  const int others = F_CONTAELE(v, s.MMENUVIS, "F3", 3, "4");
+  const int rights = F_CONTAELE(v, s.MMENUVIS, "F3", 3, "8");
+  const int gains = F_CONTAELE(v, s.MMENUVIS, "F4", 3, "3");
+  const int losses = F_CONTAELE(v, s.MMENUVIS, "F4", 3, "4");
   v.MPAGCOMP = std::max({1, listed, others, rights, gains, losses});
   TransfersF3(v, "3", v.Has(ap::kGainsF3Kind0), listed);
   TransfersF3(v, "4", v.Has(ap::kGainsF3Other), others);
@@ -438,26 +426,24 @@ void VISURO9(Viewer& v) {
 void VISURO10(Viewer& v) {
   Session& s = v.s;
   Template(v, "10");
-  Status st;
-  const int other = F_CONTAELE(s, s.MMENUVIS, "DC", 2, "1", &st);
-  v.Keep(st);
-  const int general = F_CONTAELE(s, s.MMENUVIS, "F4", 3, "5");
+  const int other = F_CONTAELE(v, s.MMENUVIS, "DC", 2, "1");
+  const int general = F_CONTAELE(v, s.MMENUVIS, "F4", 3, "5");
   v.MPAGCOMP = std::max({1, other, general});
 
   if (Drawn(v, v.Has(ap::kOtherDataDc), other)) {
-    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "DC", 2, "1", v.MPAGACTU));
-    auto value = [&](int n) { return Across(2, kCol2, [&](int k) -> Value { return V(s, k, n); }); };
+    F_IMPRLIN(v, s.MMENUVIS, "DC", 2, "1", v.MPAGACTU);
+    auto value = [&](int n) { return Across(2, kCol2, [&](int k) -> Value { return V(v, k, n); }); };
     Ln(v, Numbers(v, 2, kCol2, 2));
     Ln(v, Across(2, std::array<int, 3>{0, 36, 58}.data(),
-                 [&](int k) -> Value { return Used(s, k) ? Piece(Text(s, k), 1, 20) : ""; }));
+                 [&](int k) -> Value { return Used(v, k) ? Piece(Text(v, k), 1, 20) : ""; }));
     for (int n : {1, 2, 3, 4, 26}) Ln(v, value(n));
   } else {
     Skip(v, 7);
   }
   ItemsF4(v, "5", 7, v.Has(ap::kF4General), general);
   if (v.MPAGACTU == 1 && v.Has(ap::kGainsF5)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "F5", 1, "F5"));
-    const Slots<Money, 35>& e = s.A_ELEM3;
+    F_VISULIN(v, s.MMENUVIS, "F5", 1, "F5");
+    const auto& e = v.sheet.A_ELEM[3];
     Ln(v);
     for (int n = 1; n <= 5; ++n) {
       Ln(v, {{50, e[static_cast<size_t>(n)]}, {66, e[static_cast<size_t>(n + 12)]}});

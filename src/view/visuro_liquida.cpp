@@ -292,11 +292,11 @@ void VISURO17(Viewer& v) {
   Ln(v, row(DedBase(s, 6), v.Q(kRentalDeduction)));
   // The items, up to six (the sixth sums the rest).
   Ln(v);
-  v.Keep(F_VISULIN(s, s.MMENUVIS, "OD", 6, "OD"));
+  F_VISULIN(v, s.MMENUVIS, "OD", 6, "OD");
   for (int k = 1; k <= 6; ++k) {
-    const Slots<Money, 35>& e = A_ELEM(s, k);
-    const bool used = s.A_REGIM[static_cast<size_t>(k)] != "  ";
-    Ln(v, {{3, used ? Piece(s.A_TEXTO[static_cast<size_t>(k)], 1, 28) : ""},
+    const auto& e = v.sheet.A_ELEM[static_cast<size_t>(k)];
+    const bool used = v.sheet.A_REGIM[static_cast<size_t>(k)] != "  ";
+    Ln(v, {{3, used ? Piece(v.sheet.A_TEXTO[static_cast<size_t>(k)], 1, 28) : ""},
            {34, e[2]},
            {50, e[3]},
            {66, e[4]}});
@@ -309,8 +309,8 @@ void VISURO17(Viewer& v) {
 void VISURO18(Viewer& v) {
   Session& s = v.s;
   Template(v, "17");
-  v.Keep(F_VISULIN(s, s.MMENUVIS, "OD", 1, "OD"));
-  const Slots<Money, 35>& e = s.A_ELEM3;
+  F_VISULIN(v, s.MMENUVIS, "OD", 1, "OD");
+  const auto& e = v.sheet.A_ELEM[3];
   auto row = [](Money base, Money deduction) {
     return std::vector<At>{{34, base}, {50, HalfOf(deduction)}, {66, deduction - HalfOf(deduction)}};
   };
@@ -388,8 +388,8 @@ void VISURO20(Viewer& v) {
     Cut(v);
     return;
   }
-  v.Keep(F_VISULIN(s, s.MMENUVIS, "DA", 1, "DA"));
-  const Slots<Money, 35>& e = s.A_ELEM3;
+  F_VISULIN(v, s.MMENUVIS, "DA", 1, "DA");
+  const auto& e = v.sheet.A_ELEM[3];
   Ln(v);
   const RegionBlock* block = nullptr;
   for (const RegionBlock& b : kRegions) {

@@ -32,7 +32,7 @@ std::string Whole(Money m) { return std::to_string(m.cents() / 100); }
 
 // A code of one digit, or "" for an empty slot.
 std::string Digit(const Viewer& v, int k, Money m) {
-  if (v.s.A_REGIM[static_cast<size_t>(k)] == "  ") return "";
+  if (v.sheet.A_REGIM[static_cast<size_t>(k)] == "  ") return "";
   return Whole(m);
 }
 
@@ -88,23 +88,23 @@ void VISURO1(Viewer& v) {
   // declarant's own otherwise.
   Ln(v);
   const std::string who = v.declarant <= 2 ? std::string("012") : s.MMENUVIS;
-  v.Keep(F_IMPRLIN(s, who, "B ", 6, "2", 1));
-  if (s.MLISTAELE == 0) {
+  F_IMPRLIN(v, who, "B ", 6, "2", 1);
+  if (v.sheet.MLISTAELE == 0) {
     Ln(v, {{3, "INDEFI"}, {14, "4"}});
     Ln(v);
     Ln(v);
   } else {
     for (int k = 1; k <= 3; ++k) {
-      const Slots<Money, 35>& e = A_ELEM(s, k);
-      if (s.A_REGIM[static_cast<size_t>(k)] == "  ") {
+      const auto& e = v.sheet.A_ELEM[static_cast<size_t>(k)];
+      if (v.sheet.A_REGIM[static_cast<size_t>(k)] == "  ") {
         Ln(v);
         continue;
       }
-      Ln(v, {{3, s.A_DECLA[static_cast<size_t>(k)]},
+      Ln(v, {{3, v.sheet.A_DECLA[static_cast<size_t>(k)]},
              {14, Whole(e[6])},
              {20, RateText(e[4], 6)},
              {30, Whole(e[7])},
-             {35, Piece(s.A_TEXTO[static_cast<size_t>(k)], 3, 20)}});
+             {35, Piece(v.sheet.A_TEXTO[static_cast<size_t>(k)], 3, 20)}});
     }
   }
   if (t) t->GoTo(s.MREGISLIS);
@@ -141,10 +141,10 @@ void VISURO2(Viewer& v) {
   // Work income: items 1 to 3 and the sum of the rest, added together.
   constexpr int kWorkLines = 20;
   if (v.Has(ap::kWork)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "A ", 4, "A "));
-    auto e = [&s](int n) {
+    F_VISULIN(v, s.MMENUVIS, "A ", 4, "A ");
+    auto e = [&v](int n) {
       const auto i = static_cast<size_t>(n);
-      return s.A_ELEM1[i] + s.A_ELEM2[i] + s.A_ELEM3[i] + s.A_ELEM6[i];
+      return v.sheet.A_ELEM[1][i] + v.sheet.A_ELEM[2][i] + v.sheet.A_ELEM[3][i] + v.sheet.A_ELEM[6][i];
     };
     const Money income = v.Q(kWorkMoney) + v.Q(kWorkInKind) + v.Q(kWorkEmployerPlans) +
                          v.Q(kWorkV18) + v.Q(kWorkV17) - v.Q(kWorkIrregularReduction);
@@ -175,8 +175,8 @@ void VISURO2(Viewer& v) {
   // Financial assets: the totals of every item.
   constexpr int kC1Lines = 15;
   if (v.Has(ap::kCapitalC1)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "C1", 1, "C1"));
-    const Slots<Money, 35>& e = s.A_ELEM3;
+    F_VISULIN(v, s.MMENUVIS, "C1", 1, "C1");
+    const auto& e = v.sheet.A_ELEM[3];
     Ln(v);
     Ln(v, {{50, e[1]}, {66, e[8]}});
     Ln(v, {{50, e[3]}, {66, e[10]}});
@@ -199,8 +199,8 @@ void VISURO2(Viewer& v) {
   // Other capital income.
   constexpr int kC2Lines = 10;
   if (v.Has(ap::kCapitalC2)) {
-    v.Keep(F_VISULIN(s, s.MMENUVIS, "C2", 1, "C2"));
-    const Slots<Money, 35>& e = s.A_ELEM3;
+    F_VISULIN(v, s.MMENUVIS, "C2", 1, "C2");
+    const auto& e = v.sheet.A_ELEM[3];
     Ln(v);
     for (int n = 1; n <= 5; ++n) {
       Ln(v, {{50, e[static_cast<size_t>(n)]}, {66, e[static_cast<size_t>(n + 7)]}});
@@ -228,16 +228,16 @@ void ThreeProperties(Viewer& v, std::string_view filter, int sheets) {
     Skip(v, kLines);
     return;
   }
-  v.Keep(F_IMPRLIN(s, s.MMENUVIS, "B ", 3, filter, v.MPAGACTU));
+  F_IMPRLIN(v, s.MMENUVIS, "B ", 3, filter, v.MPAGACTU);
   static constexpr int kCol[] = {0, 40, 52, 67};
   std::vector<At> numbers, owners, refs, shares, imputed, net;
   for (int k = 1; k <= 3; ++k) {
-    const Slots<Money, 35>& e = A_ELEM(s, k);
+    const auto& e = v.sheet.A_ELEM[static_cast<size_t>(k)];
     const auto i = static_cast<size_t>(k);
-    const bool used = s.A_REGIM[i] != "  ";
+    const bool used = v.sheet.A_REGIM[i] != "  ";
     numbers.push_back({kCol[k] + 7, ItemNumber(v, k, 3, 3)});
-    owners.push_back({kCol[k] + 5, used ? s.A_DECLA[i] : ""});
-    refs.push_back({kCol[k], used ? Piece(s.A_TEXTO[i], 3, 11) : ""});
+    owners.push_back({kCol[k] + 5, used ? v.sheet.A_DECLA[i] : ""});
+    refs.push_back({kCol[k], used ? Piece(v.sheet.A_TEXTO[i], 3, 11) : ""});
     shares.push_back({kCol[k], used ? RateText(e[4], 11) : ""});
     imputed.push_back({kCol[k], e[1]});
     net.push_back({kCol[k], e[19]});
@@ -255,19 +255,17 @@ void ThreeProperties(Viewer& v, std::string_view filter, int sheets) {
 void VISURO3(Viewer& v) {
   Session& s = v.s;
   Template(v, "3O");
-  Status st;
-  const int let = F_CONTAELE(s, s.MMENUVIS, "B ", 2, "1", &st);
-  const int entities = F_CONTAELE(s, s.MMENUVIS, "B ", 3, "4");
-  const int business = F_CONTAELE(s, s.MMENUVIS, "B ", 3, "3");
-  v.Keep(st);
+  const int let = F_CONTAELE(v, s.MMENUVIS, "B ", 2, "1");
+  const int entities = F_CONTAELE(v, s.MMENUVIS, "B ", 3, "4");
+  const int business = F_CONTAELE(v, s.MMENUVIS, "B ", 3, "3");
   v.MPAGCOMP = std::max({1, let, entities, business});
 
   // Let properties, two per sheet, in full (columns 44 and 66).
   constexpr int kLetLines = 30;
   if (v.Has(ap::kRealEstate) && v.MPAGACTU <= let) {
-    v.Keep(F_IMPRLIN(s, s.MMENUVIS, "B ", 2, "1", v.MPAGACTU));
-    const Slots<Money, 35>& a = s.A_ELEM1;
-    const Slots<Money, 35>& b = s.A_ELEM2;
+    F_IMPRLIN(v, s.MMENUVIS, "B ", 2, "1", v.MPAGACTU);
+    const auto& a = v.sheet.A_ELEM[1];
+    const auto& b = v.sheet.A_ELEM[2];
     auto two = [](int col_a, Value va, int col_b, Value vb) {
       return std::vector<At>{{col_a, std::move(va)}, {col_b, std::move(vb)}};
     };
@@ -275,15 +273,15 @@ void VISURO3(Viewer& v) {
       return two(44, a[static_cast<size_t>(n)], 66, b[static_cast<size_t>(n)]);
     };
     Ln(v, two(52, ItemNumber(v, 1, 2, 3), 74, ItemNumber(v, 2, 2, 3)));
-    Ln(v, two(49, s.A_DECLA[1], 71, s.A_DECLA[2]));
+    Ln(v, two(49, v.sheet.A_DECLA[1], 71, v.sheet.A_DECLA[2]));
     Ln(v, two(44, Digit(v, 1, a[4]) == "" ? "" : RateText(a[4], 11), 66,
               Digit(v, 2, b[4]) == "" ? "" : RateText(b[4], 11)));
     Ln(v, two(44, RateText(a[23], 11), 66, RateText(b[23], 11)));
     Ln(v, two(54, Digit(v, 1, a[21]), 76, Digit(v, 2, b[21])));
     Ln(v, two(54, Digit(v, 1, a[5]), 76, Digit(v, 2, b[5])));
     Ln(v, two(54, Digit(v, 1, a[7]), 76, Digit(v, 2, b[7])));
-    Ln(v, two(36, s.A_REGIM[1] == "  " ? "" : Piece(s.A_TEXTO[1], 3, 20), 58,
-              s.A_REGIM[2] == "  " ? "" : Piece(s.A_TEXTO[2], 3, 20)));
+    Ln(v, two(36, v.sheet.A_REGIM[1] == "  " ? "" : Piece(v.sheet.A_TEXTO[1], 3, 20), 58,
+              v.sheet.A_REGIM[2] == "  " ? "" : Piece(v.sheet.A_TEXTO[2], 3, 20)));
     Ln(v, two(44, RateText(a[20], 11), 66, RateText(b[20], 11)));
     auto days = [](Money m) -> std::string {
       if (m.is_zero()) return "";

@@ -13,6 +13,7 @@
 #include "shell/select.h"
 #include "shell/texts.h"
 #include "store/items.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "wealth/patri.h"
@@ -592,37 +593,39 @@ void F_PATRIDC(Shell& sh, PatState& st) {
   shell::SetKey(sh, key::kEscape, nullptr);
 }
 
+// The complementary data on the declarant's record; a failure is shown on
+// row 23 (the lines on screen were not stored).
 void SaveDc(Shell& sh, PatState& st) {
   Session& s = sh.s;
   table::WorkAreas& areas = *s.areas;
   areas.Select(store::kAreaLista);
   Table* t = areas.Current();
-  if (!t || !store::GotoDeclarant(areas, s.MNUMERO, DeclarantNumber(s))) return;
-  if (!shell::RECLOCK(sh, 0)) return;
-  for (int i = 0; i < 13; ++i) {
-    if (i < 2 && !IncomeOpen(st.state)) continue;
-    t->PutNumberScaled(kDc[i].field, 2, st.dc[i].cents());
+  Status w;
+  if (!t || !store::GotoDeclarant(areas, s.MNUMERO, DeclarantNumber(s))) {
+    w = Status::NotFound("LISTA18: declarante " + std::to_string(DeclarantNumber(s)));
+  } else if (!shell::RECLOCK(sh, 0)) {
+    w = Status::Locked("LISTA18: registro " + std::to_string(t->RecNo()));
+  } else {
+    for (int i = 0; i < 13 && w.ok(); ++i) {
+      if (i < 2 && !IncomeOpen(st.state)) continue;
+      w = t->PutNumberScaled(kDc[i].field, 2, st.dc[i].cents());
+    }
+    if (w.ok()) w = t->Commit();
+    const Status released = t->Unlock();
+    if (w.ok()) w = released;
   }
-  t->Commit();
-  t->Unlock();
+  if (!w.ok()) shell::ShowFailure(sh, w);
 }
 
 // ---- The class menu ------------------------------------------------------------------------
 
 // PATIMPRES of the head record set to blank (pending); only from "0" when
-// `only_when_not_activated`.
+// `only_when_not_activated`. A failure is shown on row 23.
 void MarkPending(Shell& sh, bool only_when_not_activated) {
-  table::WorkAreas& areas = *sh.s.areas;
-  areas.Select(store::kAreaLista);
-  Table* head = areas.Current();
-  if (!head || !head->GoTo(sh.s.MREGISLIS).ok() || head->Eof()) return;
-  std::string state;
-  head->GetString("PATIMPRES", &state);
-  if (only_when_not_activated && (state.empty() || state[0] != '0')) return;
-  if (!shell::RECLOCK(sh, 0)) return;
-  head->PutString("PATIMPRES", "  ");
-  head->Commit();
-  head->Unlock();
+  const Status st =
+      store::SetState(*sh.s.areas, sh.s.MREGISLIS, store::field::kPatimpres, store::kWealthPending,
+                      only_when_not_activated ? store::kNotActivated : 0);
+  if (!st.ok()) shell::ShowFailure(sh, st);
 }
 
 // F_MOSTRAPA: "->" before each class that holds items of the family's

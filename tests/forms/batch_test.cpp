@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cerrno>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
 #include "platform/os/file.h"
+#include "platform/os/fault.h"
 #include "platform/table/reclock.h"
 #include "shell/locks.h"
 #include "shell/red.h"
@@ -320,6 +323,35 @@ TEST_F(BatchTest, ASecondWorkstationIsRefused) {
   Script(*again, "6\r\r\r  +-");
   ENTRAIMP(again->sh());
   EXPECT_TRUE(os::FileExists(File(1, 1)));
+}
+
+// A fault of the lock system on the batch lock runs nothing: no file, no
+// mark, no family left reserved.
+TEST_F(BatchTest, ALockSystemFaultOnTheBatchLockRunsNothing) {
+  Add({1, 'I'});
+  {
+    os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
+    Script(w(), "6");  // the message waits for a key: none comes
+    ENTRAIMP(w().sh());
+  }
+  EXPECT_FALSE(os::FileExists(File(1, 1)));
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
+  EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
+}
+
+// A file the disk refuses is not marked printed; the other returns of the
+// run are written and marked.
+TEST_F(BatchTest, AReturnWhoseFileFailedIsNotMarkedPrinted) {
+  for (int n = 1; n <= 2; ++n) Add({n, 'I'});
+  {
+    os::fault::Armed fail(os::fault::Op::kRename, 1, EIO);
+    Run(Keys("", " ", " +"));  // a key for the "NO PREPARADA" message, then the marking
+  }
+  EXPECT_FALSE(os::FileExists(File(1, 1)));
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
+  EXPECT_TRUE(os::FileExists(File(2, 1)));
+  EXPECT_EQ(Field(2, 1, "RENIMPRES"), "+ ");
+  for (int n = 1; n <= 2; ++n) EXPECT_EQ(Field(n, 0, "CARACTER"), "  ") << n;
 }
 
 }  // namespace

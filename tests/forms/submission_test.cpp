@@ -11,6 +11,7 @@
 #include "forms/ficheren.h"
 #include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
+#include "platform/os/fault.h"
 #include "platform/os/file.h"
 #include "store/schema.h"
 
@@ -309,6 +310,44 @@ TEST_F(SubmissionFiles, RegisterHeldByAnotherWorkstationWritesNothing) {
   Status st = Write(3, 1, run, &path);
   EXPECT_TRUE(st.IsLocked()) << st.ToString();
   EXPECT_FALSE(std::filesystem::exists(s_.root_dir + "/AEAT/100/100003_1.REN"));
+}
+
+// Failures of the disk while a run writes: a file that could not be put
+// under its name leaves neither the file, nor its temporary, nor a line of
+// the register; a register that could not take the line takes the file
+// with it. The run goes on with the next return.
+TEST_F(SubmissionFiles, DiskFailuresLeaveNeitherFileNorRegisterLine) {
+  Single(12, "DOCE");
+  Single(13, "TRECE");
+  Single(14, "CATORCE");
+  const std::string dir = s_.root_dir + "/AEAT/100";
+  auto leftovers = [&dir]() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+      if (e.path().string().find(".tmp~") != std::string::npos) ++n;
+    return n;
+  };
+  SubmissionRun run;
+  std::string path;
+  {
+    os::fault::Armed fail(os::fault::Op::kRename, 1, EIO);
+    const Status st = Write(12, 1, run, &path);
+    EXPECT_TRUE(st.IsIOError()) << st.ToString();
+  }
+  EXPECT_FALSE(os::FileExists(dir + "/100012_1.REN"));
+  EXPECT_EQ(leftovers(), 0);
+  {
+    // Write 1 is the file's bytes; write 2 the register's new line.
+    os::fault::Armed fail(os::fault::Op::kWrite, 2, ENOSPC);
+    const Status st = Write(13, 1, run, &path);
+    EXPECT_TRUE(st.IsIOError()) << st.ToString();
+  }
+  EXPECT_FALSE(os::FileExists(dir + "/100013_1.REN"));
+  ASSERT_TRUE(Write(14, 1, run, &path).ok());
+  EXPECT_TRUE(os::FileExists(dir + "/100014_1.REN"));
+  EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
+  EXPECT_EQ(Register(), std::vector<std::string>{"\\AEAT\\100\\100014_1.REN"});
 }
 
 TEST_F(SubmissionFiles, AFigureTooWideForItsBoxWritesNoFile) {

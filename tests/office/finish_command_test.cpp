@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "office/finish.h"
 #include "office/finish_fixture.h"
+#include "platform/os/fault.h"
 #include "platform/os/file.h"
 
 namespace declarix::office {
@@ -284,6 +286,30 @@ struct Refusal {
   int status;
   const char* message;
 };
+
+// A disk that refuses a write while the returns are finished: the command
+// fails with its message on standard error and no summary claims the
+// returns finished.
+TEST(FinishCommand, AFailedWriteIsReportedAndNothingClaimsSuccess) {
+  for (int nth : {1, 2, 4}) {
+    SCOPED_TRACE(nth);
+    TempDir dir;
+    {
+      Station w(dir.path());
+      w.Start();
+      Family(w);
+      ASSERT_TRUE(w.areas().CloseAll().ok());
+    }
+    Outcome r;
+    {
+      os::fault::Armed fail(os::fault::Op::kWrite, nth, EIO);
+      r = Finish(dir.path(), {"7", "--filing", "S", "--split", "+", "--compensate", "+"});
+    }
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
 
 TEST(FinishCommand, RefusedCallsWriteNothing) {
   TempDir dir;

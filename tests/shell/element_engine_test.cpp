@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/os/fault.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -150,6 +154,26 @@ TEST_F(ElementEngineTest, NewElementsAreNumberedAndSummed) {
   EXPECT_EQ(w().At(5, 11, 17), " RESUMEN DE TODOS");
   EXPECT_EQ(w().At(8, 30, 11), "     150.50");
   EXPECT_EQ(st_.MNUEVOELE, 2);
+}
+
+// A disk that refuses the element's record: the screen says so, nothing is
+// stored (no blank record either) and the totals stay what the file holds.
+TEST_F(ElementEngineTest, AFailedSaveIsSaidAndStoresNothing) {
+  Add("BANCO UNO", "100", "5");
+  for (int nth : {1, 2, 3}) {
+    {
+      os::fault::Armed fail(os::fault::Op::kWrite, nth, EIO);
+      Add("BANCO DOS", "50", "1");
+    }
+    // The element prompt after the failed save says it (cut at the frame:
+    // the prompt and the message are longer than the row).
+    EXPECT_NE(w().Row(23).find("¡ NO SE HA PODIDO GRABAR"), std::string::npos)
+        << nth << ": " << w().Row(23);
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 1u) << nth;
+    EXPECT_EQ(items[0].texto.substr(0, 9), "BANCO UNO");
+    EXPECT_EQ(FreshTotals(), (std::vector<Money>{Money::Units(100), Money::Units(5), Money()}));
+  }
 }
 
 TEST_F(ElementEngineTest, DeletingTheOnlyElementLeavesTheGroupEmpty) {

@@ -523,6 +523,7 @@ TEST_F(ViewerScreens, PageCodeAndTemplatesAgree) {
                            "14", "15", "16", "18", "19", "20", "L1", "L2", "L3"}) {
     view::Viewer v(sh());
     v.record = s().MREGISLIS;
+    v.family = f;
     RoutineOf(code)(v);
     EXPECT_FALSE(v.out.tpl.empty()) << code;
     EXPECT_EQ(v.out.tpl_pos + 1, static_cast<int>(v.out.tpl.size())) << code;
@@ -564,9 +565,12 @@ TEST_F(ViewerScreens, RegionalDeductions) {
   s().A_APARTADO[calc::apartado::kRegionalDa] = Money::Units(1);
   s().A_LIQUI[kRegionalDeductions] = 34.00_eur;
 
+  calc::FamilyData family;
+  ASSERT_TRUE(calc::ReadFamily(areas(), 3, &family, calc::ItemValues::kAll).ok());
   auto run = [&](int region) {
     s().MCOMUNIDAD = region;
     view::Viewer v(sh());
+    v.family = family;
     VISURO20(v);
     std::string all = v.out.dev.Take();
     std::vector<std::string> lines;

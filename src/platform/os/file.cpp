@@ -1,5 +1,7 @@
 #include "platform/os/file.h"
 
+#include "platform/os/fault.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -88,6 +90,7 @@ Status File::ReadAt(uint64_t offset, void* buf, size_t n) const {
 }
 
 Status File::WriteAt(uint64_t offset, const void* buf, size_t n) {
+  if (const int err = fault::Check(fault::Op::kWrite)) return ErrnoStatus("write", path_, err);
   size_t done = 0;
   const auto* p = static_cast<const char*>(buf);
   while (done < n) {
@@ -114,6 +117,7 @@ Status File::Truncate(uint64_t size) {
 }
 
 Status File::Sync() {
+  if (const int err = fault::Check(fault::Op::kSync)) return ErrnoStatus("sync", path_, err);
   if (::fdatasync(fd_) != 0) return ErrnoStatus("sync", path_, errno);
   return Status::OK();
 }
@@ -138,6 +142,10 @@ short LockType(File::LockKind kind) {
 }  // namespace
 
 Status File::TryLock(uint64_t start, uint64_t len, LockKind kind) {
+  if (const int err = fault::Check(fault::Op::kLock)) {
+    if (err == EAGAIN || err == EACCES) return Status::Locked(path_);
+    return ErrnoStatus("lock", path_, err);
+  }
   struct flock fl = LockRange(LockType(kind), start, len);
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return Status::OK();
@@ -148,6 +156,7 @@ Status File::TryLock(uint64_t start, uint64_t len, LockKind kind) {
 }
 
 Status File::Lock(uint64_t start, uint64_t len, LockKind kind) {
+  if (const int err = fault::Check(fault::Op::kLock)) return ErrnoStatus("lock", path_, err);
   struct flock fl = LockRange(LockType(kind), start, len);
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLKW, &fl) == 0) return Status::OK();
@@ -290,8 +299,9 @@ Status WriteWholeFile(const std::string& path, const std::string& data) {
       return s;
     }
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int err = errno;
+  if (const int injected = fault::Check(fault::Op::kRename);
+      injected != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = injected != 0 ? injected : errno;
     ::unlink(tmp.c_str());
     return ErrnoStatus("rename", path, err);
   }
@@ -299,6 +309,7 @@ Status WriteWholeFile(const std::string& path, const std::string& data) {
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {
+  if (const int err = fault::Check(fault::Op::kRename)) return ErrnoStatus("rename", from, err);
   if (::rename(from.c_str(), to.c_str()) != 0) return ErrnoStatus("rename", from, errno);
   return Status::OK();
 }

@@ -1,5 +1,7 @@
 #include "platform/table/dbf_format.h"
 
+#include "platform/os/clock.h"
+
 #include <ctime>
 #include <set>
 
@@ -179,12 +181,10 @@ std::string BuildHeader(const Layout& layout, uint32_t count, int year, int mont
 }
 
 void Today(int* year, int* month, int* day) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  *year = tm.tm_year + 1900;
-  *month = tm.tm_mon + 1;
-  *day = tm.tm_mday;
+  const os::LocalTime now = os::Now();
+  *year = now.year;
+  *month = now.month;
+  *day = now.day;
 }
 
 }  // namespace declarix::table::dbf
