@@ -182,5 +182,223 @@ TEST(FamilyFigures, NamesAndResult) {
   EXPECT_EQ(FamilyResult(v), M(1000));
 }
 
+// ---- OD: dwelling, new companies, donations ------------------------------------------
+
+TEST(OtherDeductionFigures, LinesAndDonationRates) {
+  struct Case {
+    int line;
+    Money base;
+    Money rate12, rate13;
+    Money expected;
+  } cases[] = {
+      {1, M(10000), M(35), M(30), M(2000)},       // 20 %
+      {2, M(9040), M(35), M(30), M(1356)},        // 15 %
+      {5, M(1000), M(35), M(30), M(300)},         // 30 %
+      {6, M(1000), M(35), M(30), C(10050)},       // 10.05 %
+      {10, M(1000), M(35), M(30), M(100)},        // 10 %
+      {11, M(500), M(35), M(30), M(100)},         // 20 %
+      {11, M(900), M(35), M(30), M(120)},         // at most 120.00
+      {12, M(100), M(35), M(30), M(80)},          // 80 % up to 150.00
+      {12, M(150), M(35), M(30), M(120)},
+      {12, M(400), M(40), M(30), M(220)},         // 120.00 + 250.00 x 40 %
+      {12, M(400), M(35), M(30), C(20750)},       // 120.00 + 250.00 x 35 %
+      {13, M(100), M(35), M(30), M(75)},          // 75 % up to 150.00
+      {13, M(400), M(35), M(35), C(20000)},       // 112.50 + 250.00 x 35 %
+  };
+  for (const auto& c : cases) {
+    shell::Amounts v;
+    v.Reset(30);
+    v[c.line] = c.base;
+    v[27] = c.rate12;
+    v[28] = c.rate13;
+    EXPECT_EQ(F_OD(v, c.line), c.expected) << c.line << " " << c.base.ToString();
+  }
+}
+
+TEST_F(DeductionsTest, OtherDeductionsComputeEachLine) {
+  Open("OD");
+  Keys({"+"});
+  Type({"VIVIENDA", "!1", "ES0012345678901234", "!150610", "", "", ""});  // header
+  Type({"10000", "", "", "", "", "", "", "", "900"});  // V1..V6, V9, V10, V11
+  Type({"", "100", ""});                                 // V27, V12, V28
+  Keys({"400", "<Enter>", "<F10>"});                     // V13: shot 0
+  Keys({"<Enter>"});
+  // A second donation with a rate of 37 (refused), then 40.
+  Keys({"+"});
+  Type({"CRUZ ROJA", "", "", "", "", "", ""});
+  for (int i = 0; i < 9; ++i) Type({""});
+  Type({"37", "40", "400", "", ""});
+  Keys({"<F10>", "<Enter>"});                            // shot 1 at ¿ CORRECTO ?
+  LeaveAll();
+  Run();
+  EXPECT_EQ(At(8, 67, 11, 0), "   2,000.00");
+  EXPECT_EQ(At(19, 67, 11, 0), "     120.00");  // not 180.00
+  EXPECT_EQ(At(20, 67, 11, 0), "      80.00");
+  EXPECT_EQ(At(21, 67, 11, 0), "     187.50");  // 112.50 + 250.00 x 30 %
+  EXPECT_EQ(At(20, 67, 11, 1), "     220.00");
+  auto items = Items("OD", 1, 30);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].texto.substr(0, 21), "VIVIENDA    15-06-10 ");
+  EXPECT_EQ(items[0].texto.substr(30, 18), "ES0012345678901234");
+  EXPECT_EQ(items[0].texto.substr(58, 1), "1");
+  EXPECT_EQ(V(items[0], 14), M(2000));
+  EXPECT_EQ(V(items[0], 24), M(120));
+  EXPECT_EQ(V(items[0], 27), M(35));  // the default rates
+  EXPECT_EQ(V(items[0], 28), M(30));
+  EXPECT_EQ(V(items[1], 27), M(40));
+  EXPECT_EQ(V(items[1], 25), M(220));
+  // The summary: bases at 51, deductions at 67.
+  EXPECT_EQ(At(20, 51, 11), "     500.00");
+  EXPECT_EQ(At(20, 67, 11), "     300.00");
+}
+
+// ---- DC: other data and the complementary-return keys -------------------------------
+
+TEST_F(DeductionsTest, OtherDataWithTheComplementaryKeys) {
+  Open("DC");
+  Keys({"+"});
+  Type({"COMPLEMENTARIA", "", ""});
+  Type({"", "", "", "", "", "", "", "", "", "", ""});  // rows 7 to 12
+  Type({"", "", "", "", "", "", "", "", ""});          // rows 12 to 19
+  Keys({"<F10>"});                                      // shot 0: the list
+  Keys({"G", "1"});                                     // G refused
+  Keys({"850.50"});                                     // full with its cents: leaves
+  Type({"!1000123456789"});
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  EXPECT_NE(At(6, 46, 34, 0).find("CLAVES DE COMPLEMENTARIA"), std::string::npos);
+  EXPECT_EQ(At(9, 47, 26, 0), "[1] Por atrasos de trabajo");
+  auto items = Items("DC", 1, 30);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].texto.substr(32, 14), "11000123456789");
+  EXPECT_EQ(V(items[0], 26), C(85050));
+  EXPECT_EQ(At(20, 67, 11), "     850.50");
+  EXPECT_EQ(At(9, 47, 26).find("[1]"), std::string::npos);  // the list closed
+}
+
+// ---- DA: the layout of the declarant's region ------------------------------------------
+
+TEST_F(DeductionsTest, RegionalLayoutsWithTheirTexts) {
+  struct Case {
+    const char* decl;
+    int region;     // the family's region for declarant 1
+    int header;     // fields after the description
+    const char* text;  // row 6
+    int sum_row;    // 0: no sum line
+    const char* v1_total;  // the summary's V1: the declarant's elements so far
+  } cases[] = {
+      {"1", 13, 0, "REGION DE MURCIA: deducciones", 16, "     100.00"},
+      {"1", 16, 1, "LA RIOJA: deducciones", 14, "     200.00"},
+      {"1", 9, 3, "CATALUÑA: deducciones", 18, "     300.00"},
+      {"1", 1, 4, "ANDALUCIA: deducciones", 0, "     400.00"},
+      {"2", 9, 3, "MADRID: deducciones", 20, "     100.00"},  // the spouse's region, 12
+  };
+  int shot = 0;
+  for (const auto& c : cases) {
+    w().s().MCOMUNIDAD = c.region;
+    Open("DA", c.decl);
+    Keys({"+"});
+    Type({"DEDUCCION " + std::to_string(c.region)});
+    for (int i = 0; i < c.header; ++i) Type({""});
+    Type({"100", "50"});
+    Keys({"<F10>"});
+    const int region = std::string(c.decl) == "2" ? 12 : c.region;
+    const int rest = static_cast<int>(RegionalLayout(region).size()) - 2;
+    for (int i = 0; i < rest; ++i) Type({""});
+    Keys({"<Enter>", "<F10>", "-", "-", "-"});
+    Run();
+    const std::string what = std::to_string(c.region) + "/" + c.decl;
+    EXPECT_EQ(At(6, 1, 40, shot).find(c.text), 0u) << what << At(6, 1, 40, shot);
+    if (c.sum_row > 0) {
+      EXPECT_EQ(At(c.sum_row, 56, 22, shot), "SUMA [568]      150.00") << what;
+    } else {
+      for (int r = 7; r <= 21; ++r) EXPECT_EQ(At(r, 56, 4, shot), "    ") << what << r;
+    }
+    // The summary shows the sums in the same places.
+    EXPECT_EQ(At(7, 67, 11, shot + 1), c.v1_total) << what;
+    const int decl = *c.decl - '0';
+    auto items = Group(decl, "DA", 30);
+    ASSERT_FALSE(items.empty()) << what;
+    EXPECT_EQ(items.back().values[1], M(50)) << what;
+    shot += 2;
+  }
+  EXPECT_EQ(RegionalCount(17), 27);
+  EXPECT_EQ(RegionalCount(14), 0);
+}
+
+// ---- M4 and M5: business deductions on several screens ------------------------------
+
+TEST(BusinessFigures, InvestmentDeductionRate) {
+  EXPECT_EQ(InvestmentDeduction(M(10000), '+'), M(250));
+  EXPECT_EQ(InvestmentDeduction(M(10000), ' '), M(500));
+  EXPECT_EQ(InvestmentDeduction(C(3333), ' '), C(167));
+}
+
+TEST_F(DeductionsTest, BusinessDeductionsOnThreeScreens) {
+  Open("M4");
+  Keys({"+"});
+  Type({"INVERSION", "!+", "", "10000", "", "2000", "", "100", "200", "", "", "", "", ""});
+  Keys({"<F10>", "<Enter>"});  // shot 0 at ¿ CORRECTO ? of the first screen
+  Keys({"<F10>", "+"});        // shot 1: the second screen, shown; "+" edits it
+  Type({"300"});
+  for (int i = 0; i < 38; ++i) Type({""});
+  Keys({"<Enter>"});
+  Keys({"<F10>", "<Enter>"});  // shot 2: the third screen, shown and accepted
+  LeaveAll();
+  Run();
+  EXPECT_EQ(At(7, 67, 11, 0), "     250.00");  // 2.5 % of 10,000.00
+  EXPECT_EQ(At(8, 67, 11, 0), "      50.00");
+  EXPECT_EQ(At(14, 67, 11, 0), "     300.00");
+  EXPECT_NE(At(3, 0, 80, 1).find("(2/3)"), std::string::npos) << At(3, 0, 80, 1);
+  EXPECT_NE(At(3, 0, 80, 2).find("(3/3)"), std::string::npos) << At(3, 0, 80, 2);
+  EXPECT_EQ(At(20, 67, 11, 2), "     300.00");
+  auto items = Items("M4", 1, 84);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].texto.substr(16, 1), "+");
+  EXPECT_EQ(V(items[0], 82), M(250));
+  EXPECT_EQ(V(items[0], 83), M(50));
+  EXPECT_EQ(V(items[0], 10), M(300));
+  // The summary: deductions, balances 1 and 2, the others, the total.
+  EXPECT_EQ(At(7, 67, 11), "     300.00");
+  EXPECT_EQ(At(9, 67, 11), "     300.00");
+  EXPECT_EQ(At(10, 67, 11), "     300.00");
+  EXPECT_EQ(At(11, 67, 11), "     900.00");
+}
+
+TEST_F(DeductionsTest, NewBusinessItemAbandonedShowsNoFurtherScreen) {
+  Open("M4");
+  Keys({"+", "NADA", "<Enter>", "<Esc>", "<F10>"});
+  LeaveAll();
+  Run();
+  EXPECT_TRUE(Items("M4").empty());
+  EXPECT_EQ(At(3, 0, 80, 0).find("(2/3)"), std::string::npos);
+  EXPECT_EQ(At(5, 11, 8), " NINGUNO");
+}
+
+TEST_F(DeductionsTest, CanaryBalancesAndTheInvestmentClass) {
+  Open("M5");
+  Keys({"+"});
+  Type({"RESERVA INVERSIONES", "100", "200", "", "", "", "", "", "40"});
+  Keys({"<Enter>", "+"});  // the second screen, edited
+  Type({"", ""});
+  Keys({"6", "<F10>", "2"});  // 6 refused: shot 0
+  Type({"500", "200", "", "", "", "", ""});
+  Keys({"<F10>", "<Enter>"});  // shot 1
+  LeaveAll();
+  Run();
+  EXPECT_EQ(At(8, 63, 1, 0), "6");  // still in the field, not taken
+  EXPECT_EQ(At(9, 67, 11, 1), "     300.00");
+  EXPECT_EQ(At(5, 18, 19, 1), "RESERVA INVERSIONES");
+  auto items = Items("M5", 1, 30);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].texto.substr(54, 1), "2");
+  EXPECT_EQ(V(items[0], 21), M(500));
+  EXPECT_EQ(V(items[0], 26), M(200));
+  EXPECT_EQ(At(7, 67, 11), "     300.00");
+  EXPECT_EQ(At(8, 67, 11), "      40.00");
+  EXPECT_EQ(At(9, 67, 11), "     340.00");
+}
+
 }  // namespace
 }  // namespace declarix::income
