@@ -400,5 +400,105 @@ TEST_F(DeductionsTest, CanaryBalancesAndTheInvestmentClass) {
   EXPECT_EQ(At(9, 67, 11), "     340.00");
 }
 
+// ---- What the computation makes of them ---------------------------------------------
+
+// The JSON of the calc command for declarant `decl`.
+std::string CalcJson(const std::string& dir, int family, const char* decl) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* out = open_memstream(&buf, &len);
+  EXPECT_NE(out, nullptr);
+  const int rc = calc::CalcCommand(dir, {std::to_string(family), decl}, out, stderr);
+  std::fclose(out);
+  std::string json(buf, len);
+  std::free(buf);
+  EXPECT_EQ(rc, 0) << json;
+  return json;
+}
+
+// The value of slot `n` of A_LIQUI in the JSON of the calc command.
+Money Slot(const std::string& json, int n) {
+  size_t at = json.find("\"A_LIQUI\":[");
+  EXPECT_NE(at, std::string::npos);
+  std::istringstream in(json.substr(at + 11));
+  std::string item;
+  for (int i = 1; i <= n; ++i) std::getline(in, item, ',');
+  Money m;
+  EXPECT_TRUE(Money::Parse(item, &m)) << item;
+  return m;
+}
+
+// A declarant with 40,000.00 of work income who typed at the screens:
+//   plans 9,000.00 and 600.00 of earlier excesses: the general limit 8,000.00
+//   (30 % of the net work income is more); the spouse's plan 3,000.00: 2,500.00
+//   a maternity deduction 1,200.00 with 1,200.00 received in advance and
+//   1,000.00 for the nursery: the result goes down by 1,000.00
+//   a donation of 100.00 under line 12: 80.00; a dwelling base of 9,040.00
+//   a regional amount of 150.00 (region 9)
+//   a complementary return whose earlier self-assessment was 850.50
+TEST_F(DeductionsTest, TheComputationAppliesWhatWasTyped) {
+  Keys({"A", "<Enter>", "1", "+"});
+  Type({"EMPRESA", "", "", "", "", "40000"});
+  for (int i = 0; i < 15; ++i) Type({""});
+  Keys({"<Enter>", "-", "-"});
+  const std::string before_deductions = [&] {
+    Keys({"-"});
+    Run();
+    areas().FlushAll(true);
+    return CalcJson(dir_.path(), kFamily, "1");
+  }();
+  Open("I1");
+  Keys({"+"});
+  Type({"PLAN", "", "9000", "100", "100", "100", "100", "200"});
+  Type({""});
+  Skip(4);
+  Type({"3000", ""});
+  Skip(5);
+  Type({""});
+  Skip(5);
+  Type({""});
+  Skip(4);
+  Type({""});
+  Skip(5);
+  Keys({"<Enter>", "-", "-"});
+  Open("I4");
+  Keys({"+"});
+  Type({"MATERNIDAD", "!1", "1200", "1200", "", "1000", "", "", "", "", "", "", ""});
+  Keys({"<Enter>", "-", "-"});
+  Open("OD");
+  Keys({"+"});
+  Type({"DONATIVO", "", "", "", "", "", ""});       // header
+  Type({"", "9040", "", "", "", "", "", "", ""});  // V1..V6, V9..V11
+  Type({"", "100", "", ""});                       // V27, V12, V28, V13
+  Keys({"<Enter>", "-", "-"});
+  Open("DA");
+  Keys({"+"});
+  Type({"ALQUILER", "", "", "", "150"});
+  for (int i = 0; i < 10; ++i) Type({""});
+  Keys({"<Enter>", "-", "-"});
+  Open("DC");
+  Keys({"+"});
+  Type({"COMPLEMENTARIA", "", ""});
+  for (int i = 0; i < 20; ++i) Type({""});
+  Keys({"1", "850.50", "<Enter>", "<Enter>", "-", "-", "-"});
+  Run();
+  ASSERT_EQ(Items("J1", 1, 35).size(), 1u);
+  ASSERT_EQ(Items("DC", 1, 30).size(), 1u);
+  areas().FlushAll(true);
+  const std::string json = CalcJson(dir_.path(), kFamily, "1");
+  EXPECT_EQ(Slot(json, 30), M(8000));     // general plans at their limit
+  EXPECT_EQ(Slot(json, 148), M(2500));    // the spouse's plan at 2,500.00
+  EXPECT_EQ(Slot(json, 155), M(1200));    // maternity: the deduction,
+  EXPECT_EQ(Slot(json, 159), M(1200));    // the advance payments,
+  EXPECT_EQ(Slot(json, 245), M(1000));    // the nursery increase
+  EXPECT_EQ(Slot(json, 220), Slot(json, 88) - M(1000));
+  EXPECT_EQ(Slot(json, 122), C(135600));  // dwelling: 15 % of 9,040.00
+  EXPECT_EQ(Slot(json, 67), M(80));       // donation: 80 % up to 150.00
+  EXPECT_EQ(Slot(json, 90), M(150));      // the regional deduction
+  EXPECT_EQ(Slot(json, 143), C(85050));   // the earlier self-assessment
+  // The base went down by the reductions.
+  EXPECT_EQ(Slot(before_deductions, 33) - Slot(json, 33), M(8000 + 2500));
+}
+
 }  // namespace
 }  // namespace declarix::income
