@@ -310,13 +310,11 @@ void DatosDC(Shell& sh, ElementState& st) {
 
 // ---- DA ------------------------------------------------------------------------------
 
-constexpr RegionalField kColumn67(int amount) { return {amount, 6 + amount, 67}; }
-
 // V1..Vn down column 67 from row 7.
 template <int N>
 constexpr std::array<RegionalField, N> Column() {
   std::array<RegionalField, N> a{};
-  for (int i = 0; i < N; ++i) a[static_cast<size_t>(i)] = kColumn67(i + 1);
+  for (int i = 0; i < N; ++i) a[static_cast<size_t>(i)] = {i + 1, 7 + i, 67};
   return a;
 }
 
@@ -499,11 +497,11 @@ void DatosDA(Shell& sh, ElementState& st) {
   ops.amounts = kAmounts;
   ops.number_col = 11;
   ops.text = head.text;
-  ops.check = [](Shell& sh, ElementState& st, Form& form, const ElementField& f) {
-    if (f.piece > 0) return true;
+  // Every regional amount refreshes the running sum (V29 and V30 are not
+  // regional amounts).
+  ops.check = [](Shell& sh, ElementState& st, Form&, const ElementField& f) {
     const RegionRow* r = FindRegion(RegionOf(sh));
-    if (f.amount < 29 && r) return F_DA(sh, st.A_ELEMENTO, r->count);
-    (void)form;
+    if (f.piece == 0 && f.amount < 29 && r) return F_DA(sh, st.A_ELEMENTO, r->count);
     return true;
   };
   ops.show_totals = [](Shell& sh, ElementState& st) {
