@@ -8,6 +8,7 @@
 #include "platform/table/workareas.h"
 #include "store/schema.h"
 #include "shell/kit.h"
+#include "wealth/patri.h"
 
 namespace declarix::income {
 
@@ -170,10 +171,12 @@ const shell::SectionOps kOpsE5 = [] {
 
 namespace {
 
-// The element of E2: as the engine reads a table-described section, but the
-// kind of imputation is a one-key answer (help of kind 1, no calculator).
-void AccountsElement(Shell& sh, ElementState& st) {
-  const shell::SectionOps& ops = kOpsE2;
+// The element of a linkable section (E2, E3, E5): the wealth link step
+// first, each time the element is shown or revised; a linked element keeps
+// its name from the wealth item, so the name fields are not offered.
+// `adjust` may change a field just added.
+void LinkedElement(Shell& sh, ElementState& st, const shell::SectionOps& ops,
+                   void (*adjust)(Shell&, console::Field&, const ElementField&) = nullptr) {
   st.MELIMINA = "-";
   if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kAmounts)) {
     sh.con.Restore(sh.MPANTAENTR);
@@ -182,25 +185,24 @@ void AccountsElement(Shell& sh, ElementState& st) {
   }
   st.A_ELEMENTO.values().resize(kAmounts);
   st.A_ELEANTE.values().resize(kAmounts);
-  ops.on_load(sh, st);
-  constexpr int kLast = 4;
+  if (ops.on_load) ops.on_load(sh, st);
+  int last = 1;
+  for (const auto& f : ops.fields) last = std::max(last, f.group);
   for (;;) {
     st.A_TEXTOELE = store::SplitText(st.MTEXTO, ops.text);
+    wealth::F_PATRI(sh, st, kAmounts);
+    st.A_TEXTOELE = store::SplitText(st.MTEXTO, ops.text);
     shell::Say(sh, 5, ops.number_col, console::Transform(int64_t{st.MELEMENTO}, "999"));
-    for (int g = 1; g <= kLast; ++g) {
-      for (const auto& f : kFieldsE2) {
-        if (f.group != g) continue;
-        shell::AddElementField(sh, st, ops, f);
-        if (f.amount == 10) {
-          const std::string help = Cp850(f.help + 1);  // without the blank after the calculator's
-          sh.gets.field(sh.gets.size() - 1).when = [&sh, help](console::Form&) {
-            return shell::F_WHEN(sh, 1, help);
-          };
-        }
+    const bool linked = st.MCLAVE.find_first_not_of(' ') != std::string::npos;
+    for (int g = 1; g <= last; ++g) {
+      for (const auto& f : ops.fields) {
+        if (f.group != g || (linked && f.piece > 0 && f.group == 1)) continue;
+        console::Field& added = shell::AddElementField(sh, st, ops, f);
+        if (adjust) adjust(sh, added, f);
       }
-      if (g < kLast) shell::F_GRUPO(sh, st);
+      if (g < last) shell::F_GRUPO(sh, st);
     }
-    if (sh.MPASA == "+" || st.MELIMINA != "-") ops.show_computed(sh, st);
+    if ((sh.MPASA == "+" || st.MELIMINA != "-") && ops.show_computed) ops.show_computed(sh, st);
     if (shell::F_FINALELE(sh, st, store::kRentaValorBase, kAmounts, ops.first_piece)) break;
     sh.MPASA = "-";
   }
@@ -208,25 +210,31 @@ void AccountsElement(Shell& sh, ElementState& st) {
   shell::ShowSummary(sh, st, ops, true);
 }
 
+// E2: the kind of imputation is a one-key answer (help of kind 1, no
+// calculator).
+void AccountsKind(Shell& sh, console::Field& added, const ElementField& f) {
+  if (f.amount != 10) return;
+  const std::string help = Cp850(f.help + 1);  // without the blank after the calculator's
+  added.when = [&sh, help](console::Form&) { return shell::F_WHEN(sh, 1, help); };
+}
+
 }  // namespace
 
 void DATOSE(Shell& sh, ElementState& st) {
-  // The link of an element to a wealth item is offered by the wealth link
-  // step once it exists; an element linked elsewhere keeps its text.
-  if (st.MAPARTADO == "E2") {
-    sh.s.areas->Select(store::kAreaRenta);
-    if (sh.MPASA == " ") {
-      shell::F_SUMAS(sh, st, kAmounts);
-      shell::ShowSummary(sh, st, kOpsE2, false);
-    } else {
-      AccountsElement(sh, st);
-    }
+  sh.s.areas->Select(store::kAreaRenta);
+  if (st.MAPARTADO == "E4") {  // not a wealth item
+    shell::RunElementScreen(sh, st, kOpsE4);
     return;
   }
-  const shell::SectionOps& ops = st.MAPARTADO == "E3"   ? kOpsE3
-                                 : st.MAPARTADO == "E4" ? kOpsE4
+  const shell::SectionOps& ops = st.MAPARTADO == "E2"   ? kOpsE2
+                                 : st.MAPARTADO == "E3" ? kOpsE3
                                                         : kOpsE5;
-  shell::RunElementScreen(sh, st, ops);
+  if (sh.MPASA == " ") {
+    shell::F_SUMAS(sh, st, kAmounts);
+    shell::ShowSummary(sh, st, ops, false);
+    return;
+  }
+  LinkedElement(sh, st, ops, st.MAPARTADO == "E2" ? AccountsKind : nullptr);
 }
 
 }  // namespace declarix::income

@@ -11,6 +11,9 @@
 #include "income/datosd6.h"
 #include "income/datose.h"
 #include "income/datosh.h"
+#include "income/datosj.h"
+#include "income/datosm.h"
+#include "income/datosod.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -62,6 +65,12 @@ constexpr RoutineName kRoutines[] = {
     {"DATOSD6", DATOSD6},
     {"DATOSE", DATOSE},
     {"DATOSH", DATOSH},
+    {"DATOSJ1", DATOSJ1},
+    {"DATOSJ2", DATOSJ2},
+    {"DATOSJ4", DATOSJ4},
+    {"DATOSM4", DATOSM4},
+    {"DATOSM5", DATOSM5},
+    {"DATOSOD", DATOSOD},
 };
 
 // Flags of A_APARTADO that mark each row of the menu (rows 8 to 20): the

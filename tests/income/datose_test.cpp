@@ -47,13 +47,13 @@ TEST(ImputationFigures, F_E3) {
 
 TEST_F(ImputationsTest, TaxHavenFundsAtLeastFifteenPercent) {
   Open("F4");
-  Keys({"+"});
+  Keys({"+", "<Enter>"});  // no wealth item
   Type({"FONDO CAIMAN", "1100", "1000"});
   Keys({"<F10>"});  // in V3, as computed
   Type({""});
-  Keys({"<Enter>", "+"});
+  Keys({"<Enter>", "+", "<Enter>"});
   Type({"FONDO JERSEY", "1300", "1000", ""});
-  Keys({"<Enter>", "+"});
+  Keys({"<Enter>", "+", "<Enter>"});
   Type({"FONDO MAN", "1300", "1000", "500"});  // typed over: stands
   Keys({"<Enter>"});
   LeaveAll();
@@ -70,7 +70,7 @@ TEST_F(ImputationsTest, TaxHavenFundsAtLeastFifteenPercent) {
 
 TEST_F(ImputationsTest, TransparencyMayBeNegative) {
   Open("F2");
-  Keys({"+"});
+  Keys({"+", "<Enter>"});
   Type({"SOCIEDAD PANAMA", "400", "1000"});
   Keys({"<Enter>"});
   LeaveAll();
@@ -84,7 +84,7 @@ TEST_F(ImputationsTest, TransparencyMayBeNegative) {
 // E2: the kind of imputation only 1 or 2; V11 always 4; V9 = V7 + V8.
 TEST_F(ImputationsTest, GroupingOfEconomicInterest) {
   Open("F1");
-  Keys({"+"});
+  Keys({"+", "<Enter>"});
   Type({"AIE SOLAR", "A12345678"});
   Keys({"<F10>"});                             // in V10: a one-key answer
   Type({"!0", "!3", "!2", "5000"});            // V10: 0 and 3 refused; V1
@@ -92,7 +92,7 @@ TEST_F(ImputationsTest, GroupingOfEconomicInterest) {
   Type({"750"});                               // V7
   Keys({"<Enter>"});
   // The same element revised: V11 typed nowhere stays 4.
-  Keys({"1", "<Enter>", "+"});
+  Keys({"1", "<Enter>", "+", "<Enter>"});
   Type({"", "", "", "", "", "", "", "", ""});
   Keys({"<Enter>"});
   LeaveAll();
@@ -109,6 +109,26 @@ TEST_F(ImputationsTest, GroupingOfEconomicInterest) {
   EXPECT_EQ(V(r, 11), M(4));
   EXPECT_EQ(At(15, 67, 11), "     750.00");
   EXPECT_EQ(At(23, 4, 45, 0), "[1] Aprobación cuentas /[2] Cierre ejercicio ");
+}
+
+// Imputations of groupings, transparency and tax-haven funds may be wealth
+// items: the wealth link comes first; image rights are not.
+TEST_F(ImputationsTest, TheWealthLinkComesFirstWhereAnItemMayBeWealth) {
+  const struct {
+    const char* menu;
+    bool linkable;
+  } cases[] = {{"F1", true}, {"F2", true}, {"F3", false}, {"F4", true}};
+  for (const auto& c : cases) {
+    Open(c.menu);
+    Keys({"+", "<F10>", "<Esc>", "-", "-"});  // Escape abandons the new element
+  }
+  Keys({"-"});
+  Run();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const bool prompt = At(5, 0, 80, static_cast<int>(i)).find("PATRIMONIO :") != std::string::npos;
+    EXPECT_EQ(prompt, cases[i].linkable) << cases[i].menu << At(5, 0, 80, static_cast<int>(i));
+  }
+  for (const char* ap : {"E2", "E3", "E4", "E5"}) EXPECT_TRUE(Group(1, ap, 13).empty()) << ap;
 }
 
 TEST_F(ImputationsTest, ImageRightsKeepBothNames) {

@@ -442,7 +442,7 @@ TEST_F(GainsScreenTest, TheComputationIntegratesAndOffsetsWhatWasTyped) {
   for (int i = 0; i < 16; ++i) Type({""});
   Keys({"<Enter>", "-", "-"});
   Open("F2");
-  Keys({"+"});
+  Keys({"+", "<Enter>"});  // no wealth item
   Type({"SOCIEDAD EXTRANJERA", "2000", "500"});
   Keys({"<Enter>", "-", "-", "-"});
   Run();

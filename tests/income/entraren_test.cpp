@@ -100,13 +100,18 @@ TEST_F(EntrarenTest, OpeningActivatesTheIncomeReturnAndWorkIncomeNeverOffersTheC
   EXPECT_EQ(areas().CurrentArea(), store::kAreaLista);
 }
 
-TEST_F(EntrarenTest, ASectionNotYetBuiltSaysSoAndWritesNothing) {
+// Every key of the menu leads to its screen; a visit that only looks at a
+// section writes nothing.
+TEST_F(EntrarenTest, EveryKeyHasItsScreenAndLookingWritesNothing) {
+  for (const auto& e : income::IncomeSections())
+    EXPECT_NE(income::FindSectionRoutine(e.routine), nullptr) << e.key;
   AddCouple({{"ELEDECLAR", " "}});
   ChooseFamily();
   const std::string items = FileBytes("RENTA18.DBF"), lista = FileBytes("LISTA18.DBF");
-  Keys({"M4", "<F10>", "-"});
+  Keys({"M4", "1", "<F10>", "-", "-", "-"});
   Run();
-  EXPECT_NE(Shot(23).find("[- ] Salir ¡ AUN NO DISPONIBLE !"), std::string::npos) << Shot(23);
+  EXPECT_EQ(Shot(23).find("AUN NO DISPONIBLE"), std::string::npos) << Shot(23);
+  EXPECT_NE(Shot(5).find("NINGUNO"), std::string::npos) << Shot(5);
   EXPECT_EQ(FileBytes("RENTA18.DBF"), items);
   EXPECT_EQ(FileBytes("LISTA18.DBF"), lista);
 }
@@ -151,17 +156,7 @@ TEST_F(EntrarenTest, DotMarksTheSectionsThatHoldData) {
 
 TEST_F(EntrarenTest, RegionalTextsAreThoseOfTheDeclarantsRegion) {
   AddCouple();  // the family in region 9, the spouse in region 12
-  // The block "ca": 200 numbered lines.
-  areas().Select(store::kAreaTexto);
-  for (int i = 1; i <= 200; ++i) {
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
-    ASSERT_TRUE(areas().Current()->PutString("CLAVE", "ca").ok());
-    ASSERT_TRUE(areas().Current()->PutString("TEXTO", "LINEA " + std::to_string(i) +
-                                                         std::string(60, '.'))
-                    .ok());
-    ASSERT_TRUE(areas().Current()->Commit().ok());
-  }
-  areas().UnlockAll();
+  // The delivered block "ca".
   ChooseFamily();
   ASSERT_EQ(w().s().MCOMUNIDAD, 9);
   ASSERT_EQ(w().s().MCONYUCOM, 12);
@@ -172,8 +167,8 @@ TEST_F(EntrarenTest, RegionalTextsAreThoseOfTheDeclarantsRegion) {
     int last_row;
   };
   const Case cases[] = {
-      {"2", "LINEA 156", "LINEA 169", 19},  // region 12: lines 156 to 169
-      {"1", "LINEA 117", "LINEA 128", 17},  // region 9: lines 117 to 128
+      {"2", "MADRID: d", "Otras ded", 19},     // region 12: 14 lines
+      {"1", "CATALUÑA:", "Otras ded", 17},     // region 9: 12 lines
   };
   for (const auto& c : cases) {
     w().con().Clear();
@@ -181,7 +176,7 @@ TEST_F(EntrarenTest, RegionalTextsAreThoseOfTheDeclarantsRegion) {
     w().s().MDECLAR = c.decl;
     F_PANTACOM(w().sh());
     EXPECT_EQ(w().At(6, 1, 9), c.first) << c.decl;
-    EXPECT_EQ(w().At(6, 44, 4), ".." "xx");  // the first line is cut to 45 characters
+    EXPECT_EQ(w().At(6, 44, 4), "  xx");  // the first line is cut to 45 characters
     EXPECT_EQ(w().At(c.last_row, 1, 9), c.last) << c.decl;
     EXPECT_EQ(w().At(c.last_row + 1, 1, 5), "     ") << c.decl;
     EXPECT_EQ(w().At(21, 1, 5), "     ") << c.decl;
