@@ -214,6 +214,16 @@ Status RemoveFile(const std::string& path) {
   return Status::OK();
 }
 
+Status CreateNewFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return Status::OK();
+    return ErrnoStatus("create", path, errno);
+  }
+  ::close(fd);
+  return Status::OK();
+}
+
 Status CopyFile(const std::string& from, const std::string& to) {
   std::string data;
   Status s = ReadWholeFile(from, &data);

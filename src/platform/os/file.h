@@ -66,6 +66,9 @@ Status ReadWholeFile(const std::string& path, std::string* out);
 Status WriteWholeFile(const std::string& path, const std::string& data);
 Status RenameFile(const std::string& from, const std::string& to);
 Status RemoveFile(const std::string& path);  // ok when the file is absent
+// Creates an empty file when there is none (one creator wins when several
+// try at once); ok when the file exists.
+Status CreateNewFile(const std::string& path);
 Status CopyFile(const std::string& from, const std::string& to);
 // Joins a directory and a plain file name (no separators allowed in `name`).
 std::string JoinPath(const std::string& dir, const std::string& name);
