@@ -60,6 +60,12 @@ void Say(FILE* err, std::u8string_view message) {
                std::string(reinterpret_cast<const char*>(message.data()), message.size()).c_str());
 }
 
+// What opening or a seek mended, one line each on standard error.
+void SayRepairs(FILE* err, table::WorkAreas& areas, const table::IndexReport* report) {
+  for (const std::string& note : store::RepairNotes(areas, report))
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(note).c_str());
+}
+
 // Settings, root and the permanent tables, as a workstation starts.
 Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.data_dir = data_dir;
@@ -67,7 +73,9 @@ Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.areas = &areas;
   shell::LoadSettings(s);  // MMEMHACI; the defaults stand without the file
   areas.SetDeletedVisible(false);
-  Status st = store::OpenPermanentTables(data_dir, areas);
+  table::IndexReport report;
+  Status st = store::OpenPermanentTables(data_dir, areas, &report);
+  if (st.ok()) SayRepairs(stderr, areas, &report);
   areas.Select(store::kAreaLista);
   return st;
 }
@@ -115,7 +123,14 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
     return kExitError;
   }
   table::Table* t = areas.Current();
-  if (!store::SeekFamily(areas, family)) {
+  bool exists = false;
+  st = store::FindFamily(areas, family, &exists);
+  SayRepairs(err, areas, nullptr);
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(store::DamageText(st)).c_str());
+    return kExitError;
+  }
+  if (!exists) {
     std::fprintf(err, "declarix: familia %d:", family);
     Say(err, u8" ¡ NO EXISTE !");
     return kExitRefused;

@@ -624,6 +624,12 @@ struct NtxIndex::Impl {
         return CorruptPage(p.offset, "slot " + std::to_string(i) + " points outside the page");
       }
     }
+    // Keys out of order inside a page: damage (a search would go astray).
+    for (int i = 1; i < n; ++i) {
+      if (CompareKeys(KeyAt(p, i - 1), KeyAt(p, i), static_cast<size_t>(l.key_length)) > 0) {
+        return CorruptPage(p.offset, "keys out of order");
+      }
+    }
     bool leaf = IsLeaf(p);
     for (int i = 0; i <= n; ++i) {
       uint32_t child = ChildAt(p, i);
@@ -1126,6 +1132,7 @@ struct NtxIndex::Impl {
     bool verify = false;
     std::vector<IndexEntry>* out = nullptr;
     std::unordered_set<uint32_t> visited;
+    std::unordered_set<uint32_t> run;  // record numbers of the run of equal keys (verify)
     std::string prev;
     uint32_t pages = 0;
     uint64_t entries = 0;
@@ -1154,9 +1161,15 @@ struct NtxIndex::Impl {
       if (i == n) break;
       const uint8_t* key = KeyAt(*p, i);
       if (w->verify && RecnoAt(*p, i) == 0) return CorruptPage(off, "entry with record number 0");
-      if (w->entries > 0 &&
-          CompareKeys(reinterpret_cast<const uint8_t*>(w->prev.data()), key, w->prev.size()) > 0) {
-        return CorruptPage(off, "keys out of order");
+      int order = w->entries > 0 ? CompareKeys(reinterpret_cast<const uint8_t*>(w->prev.data()), key,
+                                                w->prev.size())
+                                 : -1;
+      if (order > 0) return CorruptPage(off, "keys out of order");
+      if (w->verify) {
+        if (order != 0) w->run.clear();
+        if (!w->run.insert(RecnoAt(*p, i)).second) {
+          return CorruptPage(off, "entry for record " + std::to_string(RecnoAt(*p, i)) + " twice");
+        }
       }
       w->prev.assign(reinterpret_cast<const char*>(key), static_cast<size_t>(l.key_length));
       if (w->out) w->out->push_back(IndexEntry{w->prev, RecnoAt(*p, i)});

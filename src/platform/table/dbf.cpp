@@ -127,9 +127,10 @@ Status Table::Init() {
       file_.Unlock(locks::kHeaderByte, 1);
       continue;
     }
+    if (pass >= 2) return done(Status::Corruption("end of file could not be mended"));
     s = RepairEnd(size, &open_repair_);
-    if (s.ok()) continue;  // read the mended file again
-    return done(s);
+    if (!s.ok()) return done(s);
+    if (shared) file_.Unlock(locks::kHeaderByte, 1);  // read the mended file again
   }
 }
 

@@ -220,7 +220,14 @@ class Table {
   // (file paths), and repairs of the table itself made when it was opened
   // (texts): for the workstation's message line or standard error.
   std::vector<std::string> TakeIndexRepairs();
-  const std::string& open_repair() const { return open_repair_; }
+  // Rebuilds index `order` in place although it reads as sound (it was
+  // found to disagree with the table); noted like a repair.
+  Status RebuildIndex(int order);
+  std::string TakeOpenRepair() {
+    std::string out;
+    out.swap(open_repair_);
+    return out;
+  }
   void CloseIndexes();
   int IndexCount() const { return static_cast<int>(indexes_.size()); }
   // 0 = record-number order, 1..IndexCount(). Keeps the current record.

@@ -124,6 +124,21 @@ Status Table::RepairIndex(size_t i) {
   return Status::OK();
 }
 
+Status Table::RebuildIndex(int order) {
+  if (order < 1 || order > IndexCount())
+    return Status::InvalidArgument(path() + ": no order " + std::to_string(order));
+  DropLookahead();
+  Status s = Commit();
+  if (!s.ok()) return s;
+  OpenIndexEntry& oi = indexes_[static_cast<size_t>(order - 1)];
+  s = oi.index->Rebuild(
+      [this, &oi](std::vector<IndexEntry>* entries) { return BuildEntries(oi.key, entries); },
+      /*only_if_damaged=*/false, nullptr);
+  if (!s.ok()) return s;
+  repairs_.push_back(oi.index->path());
+  return Status::OK();
+}
+
 std::vector<std::string> Table::TakeIndexRepairs() {
   std::vector<std::string> out;
   out.swap(repairs_);
