@@ -9,6 +9,9 @@
 //                                        "ACK family N" once it is saved
 //   crash_driver add-item DIR N TEXT     a work-income element of declarant 1
 //                                        of family N; "ACK item N TEXT"
+//   crash_driver free DIR                clears every reservation mark, as
+//                                        "Restaurar Indices" does (a family
+//                                        left reserved by a failed run)
 //   crash_driver check DIR               every index against a rebuild from
 //                                        its table, before and after the
 //                                        tables are opened (which mends), and
@@ -154,6 +157,16 @@ int AddItem(const std::string& dir, int family, const std::string& text) {
   return 0;
 }
 
+int Free(const std::string& dir) {
+  std::unique_ptr<table::Table> t;
+  if (!table::Table::Open(os::JoinPath(dir, store::kLista18), table::OpenMode::kExclusive, &t).ok()) return 1;
+  t->SetDeletedVisible(true);
+  for (uint32_t r = 1; r <= t->RecCount(); ++r) {
+    if (!t->GoTo(r).ok() || !t->PutString("CARACTER", "  ").ok() || !t->Commit().ok()) return 1;
+  }
+  return t->Close().ok() ? 0 : 1;
+}
+
 struct IndexCase {
   const char* table;
   store::IndexDef def;
@@ -250,6 +263,7 @@ int main(int argc, char** argv) {
   if (a.size() == 2 && a[0] == "new-family") return NewFamily(a[1]);
   if (a.size() == 4 && a[0] == "add-item") return AddItem(a[1], std::atoi(a[2].c_str()), a[3]);
   if (a.size() == 2 && a[0] == "check") return Check(a[1]);
+  if (a.size() == 2 && a[0] == "free") return Free(a[1]);
   std::fputs("uso: crash_driver start|new-family|add-item|check DIR ...\n", stderr);
   return 2;
 }

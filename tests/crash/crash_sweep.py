@@ -208,13 +208,12 @@ class Sweep:
                 _, _, ok = self.check_point(label, root, data, proc)
                 row["points"] += 1
                 row["refused"] += proc.returncode != 0
-                if proc.returncode == 0 and name != "prepare-batch":
-                    # Success reported on a full disk: only if every write
-                    # that mattered was done before the disk filled.
-                    pass
-                # Room again: the same operation now succeeds.
+                # Room again: the same operation now succeeds (a family
+                # the failed run left reserved is freed first, as the
+                # maintenance option does).
+                run([self.driver, "free", data])
                 again = run(make_cmd(data), env=env)
-                if again.returncode != 0 and name not in ("finish",):
+                if again.returncode != 0:
                     self.failures.append((label, ["retry with room fails: %s%s" % (again.stdout, again.stderr)]))
                     ok = False
                 else:

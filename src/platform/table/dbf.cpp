@@ -514,20 +514,31 @@ Status Table::WriteWithKeys(bool appended) {
   std::string bytes = buf_;
   if (appended) bytes += static_cast<char>(dbf::kEndOfFile);
   Status result = file_.WriteAt(RecordOffset(recno_), bytes.data(), bytes.size());
+  bool counted = false;
   if (appended) {
     if (result.ok()) {
       int y, m, d;
       dbf::Today(&y, &m, &d);
       std::string stamp = dbf::DateAndCount(recno_, y, m, d);
       result = file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
+      counted = result.ok();
     }
   }
-  if (!result.ok()) {
-    if (appended) {
-      // The table as it was: the partial record cut off, the count unchanged.
-      const char eof = static_cast<char>(dbf::kEndOfFile);
-      if (file_.Truncate(old_size).ok()) file_.WriteAt(old_size, &eof, 1);
+  // An append that failed is undone: the count first, then the record cut
+  // off. When even the count cannot be written back, the blank record
+  // stays, counted: a sound table either way.
+  auto undo_append = [&]() {
+    if (counted) {
+      int y, m, d;
+      dbf::Today(&y, &m, &d);
+      std::string stamp = dbf::DateAndCount(recno_ - 1, y, m, d);
+      if (!file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size()).ok()) return;
     }
+    const char eof = static_cast<char>(dbf::kEndOfFile);
+    if (file_.Truncate(old_size).ok()) file_.WriteAt(old_size, &eof, 1);
+  };
+  if (!result.ok()) {
+    if (appended) undo_append();
     end_all(0);
     return result;
   }
@@ -548,15 +559,7 @@ Status Table::WriteWithKeys(bool appended) {
     }
     if (!s.ok() && result.ok()) result = s;
   }
-  if (!result.ok() && appended) {
-    // A key could not be written (a full disk): the table as it was.
-    const char eof = static_cast<char>(dbf::kEndOfFile);
-    int y, m, d;
-    dbf::Today(&y, &m, &d);
-    std::string stamp = dbf::DateAndCount(recno_ - 1, y, m, d);
-    if (file_.Truncate(old_size).ok() && file_.WriteAt(old_size, &eof, 1).ok())
-      file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
-  }
+  if (!result.ok() && appended) undo_append();  // a key could not be written
   if (!result.ok()) {
     // The indexes left marked damaged are rebuilt from the table now when
     // the disk allows, else by the next workstation that reads them.
