@@ -112,7 +112,9 @@ int NewFamily(const std::string& dir) {
   st.s().MREGISLIS = 0;
   cover::ENTRACAR(st.sh());
   const int n = st.s().MNUMERO;
-  if (n <= 0 || n >= 999) return 1;
+  // A failure is said on the message line until a key: the script then
+  // runs out before the dialogue ends, and nothing is acknowledged.
+  if (n <= 0 || n >= 999 || st.con().input_ended() || st.con().pending_keys() != 0) return 1;
   shell::ReleaseFamily(st.sh());
   st.areas().CloseAll();
   Ack("ACK family " + std::to_string(n));
@@ -149,7 +151,7 @@ int AddItem(const std::string& dir, int family, const std::string& text) {
   }
   st.Type("\r---");
   income::ENTRAREN(st.sh());
-  if (st.con().pending_keys() != 0) return 1;
+  if (st.con().pending_keys() != 0 || st.con().input_ended()) return 1;
   shell::ReleaseFamily(st.sh());
   Status closed = st.areas().CloseAll();
   if (!closed.ok()) return 1;
