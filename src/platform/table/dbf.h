@@ -18,9 +18,20 @@
 // needed, so records appended by other workstations are seen; records are
 // read from the file at every move, never kept across moves.
 //
-// Damage. Open validates the header (dbf_format.h) and the file size; any
-// disagreement is Corruption and nothing is written. A numeric field whose
-// text is not a number reads as Corruption.
+// Damage. Open validates the header (dbf_format.h) and the file size. The
+// end an append cut short leaves (a blank record not counted, a partial
+// record) is mended under the header lock and said (TakeOpenRepair); bytes
+// after the end-of-file mark are ignored; any other disagreement is
+// Corruption and nothing is written. A numeric field whose text is not a
+// number reads as Corruption. An index found damaged while the table is
+// used (update mark left by a writer that stopped, keys out of order, a walk
+// that goes round) is rebuilt in place under its lock and the operation
+// retried once (TakeIndexRepairs names the files).
+//
+// Crash safety of writes: a record whose keys change is written between
+// NtxIndex::BeginUpdate and EndUpdate of every index concerned; an append
+// writes the blank record, then the count, then its keys, and a failure on
+// the way (a full disk) undoes it.
 #pragma once
 
 #include <cstdint>
