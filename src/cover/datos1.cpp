@@ -194,7 +194,13 @@ void Page1Blocks(Shell& sh, CoverSheet& cs) {
 
 // ---- Number of a new family -----------------------------------------------------
 
-bool FamilyExists(table::WorkAreas& areas, int number) { return store::SeekFamily(areas, number); }
+// A number is free only when neither the index nor the table holds it;
+// a damaged register that cannot be mended holds every number.
+Status FamilyExists(table::WorkAreas& areas, int number, bool* exists) {
+  Status st = store::FindFamily(areas, number, exists);
+  if (!st.ok()) *exists = true;
+  return st;
+}
 
 int HighestFamily(table::WorkAreas& areas) {
   Table* t = areas.At(store::kAreaLista);
@@ -249,14 +255,21 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     };
     areas.Select(store::kAreaLista);
     // 3. A number typed by hand must be free (deleted families count).
-    if (FamilyExists(areas, number)) {
+    bool exists = false;
+    Status st = FamilyExists(areas, number, &exists);
+    if (!st.ok()) {
+      release_counter();
+      ShowFailure(sh, st);
+      return false;
+    }
+    if (exists) {
       shell::Beep(sh);
       message = u8"  ¡ YA EXISTE ESTE NUMERO !"_cp;
       release_counter();
       continue;
     }
     int counter = 0;
-    Status st = store::ReadFamilyCounter(*texto, &counter);
+    st = store::ReadFamilyCounter(*texto, &counter);
     if (!st.ok()) {
       release_counter();
       ShowFailure(sh, st);
@@ -265,7 +278,12 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     // 4. "+": the counter plus one, or past the highest number in use.
     if (number == 999) {
       number = counter + 1;
-      if (FamilyExists(areas, number)) number = HighestFamily(areas) + 1;
+      if (!(st = FamilyExists(areas, number, &exists)).ok()) {
+        release_counter();
+        ShowFailure(sh, st);
+        return false;
+      }
+      if (exists) number = HighestFamily(areas) + 1;
       if (number >= 999) {
         shell::Beep(sh);
         message = u8"  ¡ NUMERO DEMASIADO ALTO !"_cp;
@@ -273,19 +291,24 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
         continue;
       }
     }
-    // 5. The counter follows the highest number handed out; the head
-    // record is appended, reserved at once.
-    if (number > counter && !(st = store::WriteFamilyCounter(*texto, number)).ok()) {
-      release_counter();
-      ShowFailure(sh, st);
-      return false;
-    }
+    // 5. The head record is appended, reserved at once; then the counter
+    // follows the highest number handed out (still under its lock, so a
+    // failed append, on a full disk, leaves the counter as it was).
     areas.Select(store::kAreaLista);
     Table* t = areas.Current();
-    if (!shell::ADDREC(sh, 0)) st = Status::IOError("LISTA18: append failed");
+    if (!shell::ADDREC(sh, 0))
+      st = Status::IOError("LISTA18: no se pudo a\xA4" "adir la familia (\xA8" "disco lleno?)");
     if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
         !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString("CARACTER", "R ")).ok() ||
         !(st = t->Commit()).ok() || !(st = t->HoldMark(t->RecNo(), 0)).ok()) {
+      // Said until a key; the cover sheet typed stays on the screen and
+      // the number is asked again, to retry or leave.
+      release_counter();
+      ShowFailure(sh, st);
+      message.clear();
+      continue;
+    }
+    if (number > counter && !(st = store::WriteFamilyCounter(*texto, number)).ok()) {
       release_counter();
       ShowFailure(sh, st);
       return false;
@@ -342,10 +365,14 @@ std::string HeadField(Table* t, const char* name) {
   return v;
 }
 
+// A failure on the message line until a key is pressed.
 void ShowFailure(Shell& sh, const Status& st) {
   shell::Beep(sh);
   shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, (u8"¡ ERROR EN LISTA18 ! "_cp + st.ToString()).substr(0, 75));
+  const std::string text = st.IsCorruption() ? store::DamageText(st)
+                                             : u8"¡ ERROR EN LISTA18 ! "_cp + cp850::FromUtf8(st.message());
+  shell::Say(sh, 23, 4, (text + " Pulse una tecla").substr(0, 75));
+  sh.con.GetKey();
 }
 
 Status ReachDeclarant(Shell& sh, CoverSheet& cs, int decl) {
