@@ -12,9 +12,9 @@ FUZZ_SECS  ?= 5
 # Packages: compiler and build, tests, terminal, independent file readers, fuzzing.
 PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev \
            libbenchmark-dev tmux python3 python3-dbfread python3-dbf libdbd-xbase-perl \
-           clang libclang-rt-dev locales
+           clang libclang-rt-dev locales strace
 
-.PHONY: all deps build run test fuzz bench soak clean
+.PHONY: all deps build run test fuzz bench soak crash clean
 
 all: build
 
@@ -64,6 +64,10 @@ SOAK_SECS ?= 180
 soak: build
 	cmake --build $(BUILD) -j $(JOBS) --target declarix_soak
 	$(BUILD)/declarix_soak --workers 8 --seconds $(SOAK_SECS)
+
+# Every crash point of the main operations (make test runs a quick set).
+crash: build
+	/usr/bin/python3 tests/crash/crash_sweep.py --all --declarix $(BUILD)/declarix --driver $(BUILD)/crash_driver
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done

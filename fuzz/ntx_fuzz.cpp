@@ -1,7 +1,9 @@
 // Fuzz target for index files: the input is a whole index file. It is
 // parsed, opened, verified, walked, searched, stepped and changed; every
 // operation must return a Status (no crash, no hang, no leak) and a damaged
-// file must never be reported as sound while reading it fails.
+// file must never be reported as sound while reading it fails. Every walk
+// by Next, Prev or NextEntries ends: no walk may take more steps than a
+// tree of the file's size can hold entries, whatever the damage.
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,8 +22,14 @@ using declarix::table::NtxKeyDef;
 
 namespace {
 
-// Steps at most this many entries in each direction.
-constexpr int kMaxSteps = 64;
+// More entries than any tree in `size` bytes can hold (every page full,
+// the smallest items): a walk that goes further goes round.
+size_t EntryBound(size_t size) { return (size / 1024 + 1) * 128; }
+
+[[noreturn]] void Endless(const char* what) {
+  std::fprintf(stderr, "a walk by %s does not end\n", what);
+  std::abort();
+}
 
 // A scratch file per process, removed after every input (libFuzzer may
 // end the process without running exit handlers).
@@ -64,19 +72,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(scanned);
   if (verified.ok() && !scanned.ok()) std::abort();  // Verify walks what Scan walks
 
-  // Walk forward from the first entry and back from the last.
+  // Walk forward from the first entry and back from the last, to the end
+  // or to the damage.
+  const size_t bound = EntryBound(size);
   std::optional<IndexEntry> e;
   Check(ix->First(&e));
-  for (int i = 0; i < kMaxSteps && e; ++i) {
+  for (size_t i = 0; e; ++i) {
+    if (i > bound) Endless("Next");
     Status s = ix->Next(*e, &e);
     Check(s);
     if (!s.ok()) break;
   }
   Check(ix->Last(&e));
-  for (int i = 0; i < kMaxSteps && e; ++i) {
+  for (size_t i = 0; e; ++i) {
+    if (i > bound) Endless("Prev");
     Status s = ix->Prev(*e, &e);
     Check(s);
     if (!s.ok()) break;
+  }
+  std::vector<IndexEntry> batch;
+  Check(ix->First(&e));
+  for (size_t i = 0; e; i += batch.size()) {
+    if (i > bound) Endless("NextEntries");
+    Status s = ix->NextEntries(*e, 16, &batch);
+    Check(s);
+    if (!s.ok() || batch.empty()) break;
+    e = batch.back();
   }
 
   // Seeks on prefixes taken from the input and on program-like keys.

@@ -5,8 +5,10 @@
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "calc/slots.h"
+#include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "store/session.h"
+#include "store/store.h"
 
 namespace declarix::calc {
 
@@ -86,6 +88,8 @@ int Load(const std::string& data_dir, const Call& call, table::WorkAreas& areas,
          FILE* err) {
   Status st = OpenTablesForReading(data_dir, areas);
   if (!st.ok()) return Fail(err, st);
+  for (const std::string& note : store::RepairNotes(areas))
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(note).c_str());
   st = ReadFamilyRecords(areas, call.family, family);
   if (st.IsNotFound()) {
     std::fprintf(err, "declarix: no existe la familia %d\n", call.family);

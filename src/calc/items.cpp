@@ -295,7 +295,9 @@ Status ReadFamilyRecords(WorkAreas& areas, int family, FamilyData* out) {
   out->family = family;
   out->head = PersonRecord();
   out->declarants.fill(std::nullopt);
-  st = t->SeekNumber(family);
+  // Absent only when the table agrees (a damaged index is rebuilt).
+  bool exists = false;
+  st = store::FindFamily(areas, family, &exists);
   if (!st.ok()) return st;
   bool head = false;
   while (!t->Eof()) {

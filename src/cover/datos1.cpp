@@ -194,7 +194,13 @@ void Page1Blocks(Shell& sh, CoverSheet& cs) {
 
 // ---- Number of a new family -----------------------------------------------------
 
-bool FamilyExists(table::WorkAreas& areas, int number) { return store::SeekFamily(areas, number); }
+// A number is free only when neither the index nor the table holds it;
+// a damaged register that cannot be mended holds every number.
+Status FamilyExists(table::WorkAreas& areas, int number, bool* exists) {
+  Status st = store::FindFamily(areas, number, exists);
+  if (!st.ok()) *exists = true;
+  return st;
+}
 
 int HighestFamily(table::WorkAreas& areas) {
   Table* t = areas.At(store::kAreaLista);
@@ -249,14 +255,21 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     };
     areas.Select(store::kAreaLista);
     // 3. A number typed by hand must be free (deleted families count).
-    if (FamilyExists(areas, number)) {
+    bool exists = false;
+    Status st = FamilyExists(areas, number, &exists);
+    if (!st.ok()) {
+      release_counter();
+      ShowCoverFailure(sh, st);
+      return false;
+    }
+    if (exists) {
       shell::Beep(sh);
       message = u8"  ¡ YA EXISTE ESTE NUMERO !"_cp;
       release_counter();
       continue;
     }
     int counter = 0;
-    Status st = store::ReadFamilyCounter(*texto, &counter);
+    st = store::ReadFamilyCounter(*texto, &counter);
     if (!st.ok()) {
       release_counter();
       ShowCoverFailure(sh, st);
@@ -265,7 +278,12 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     // 4. "+": the counter plus one, or past the highest number in use.
     if (number == 999) {
       number = counter + 1;
-      if (FamilyExists(areas, number)) number = HighestFamily(areas) + 1;
+      if (!(st = FamilyExists(areas, number, &exists)).ok()) {
+        release_counter();
+        ShowCoverFailure(sh, st);
+        return false;
+      }
+      if (exists) number = HighestFamily(areas) + 1;
       if (number >= 999) {
         shell::Beep(sh);
         message = u8"  ¡ NUMERO DEMASIADO ALTO !"_cp;
@@ -273,19 +291,24 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
         continue;
       }
     }
-    // 5. The counter follows the highest number handed out; the head
-    // record is appended, reserved at once.
-    if (number > counter && !(st = store::WriteFamilyCounter(*texto, number)).ok()) {
-      release_counter();
-      ShowCoverFailure(sh, st);
-      return false;
-    }
+    // 5. The head record is appended, reserved at once; then the counter
+    // follows the highest number handed out (still under its lock, so a
+    // failed append, on a full disk, leaves the counter as it was).
     areas.Select(store::kAreaLista);
     Table* t = areas.Current();
-    if (!shell::ADDREC(sh, 0)) st = Status::IOError("LISTA18: append failed");
+    if (!shell::ADDREC(sh, 0))
+      st = Status::IOError("LISTA18: no se pudo a\xA4" "adir la familia (\xA8" "disco lleno?)");
     if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
         !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString("CARACTER", "R ")).ok() ||
         !(st = t->Commit()).ok() || !(st = t->HoldMark(t->RecNo(), 0)).ok()) {
+      // Said until a key; the cover sheet typed stays on the screen and
+      // the number is asked again, to retry or leave.
+      release_counter();
+      ShowCoverFailure(sh, st);
+      message.clear();
+      continue;
+    }
+    if (number > counter && !(st = store::WriteFamilyCounter(*texto, number)).ok()) {
       release_counter();
       ShowCoverFailure(sh, st);
       return false;
@@ -342,8 +365,16 @@ std::string HeadField(Table* t, const char* name) {
   return v;
 }
 
+// A failure on the message line until a key is pressed; a damaged file is
+// named with what to do.
 void ShowCoverFailure(Shell& sh, const Status& st) {
-  shell::ShowFailure(sh, st, u8"¡ ERROR EN LISTA18 ! "_cp, shell::AfterFailure::kGoOn);
+  if (st.IsCorruption()) {
+    shell::Beep(sh);
+    shell::Message(sh, (store::DamageText(st) + " Pulse una tecla").substr(0, 75));
+    sh.con.GetKey();
+    return;
+  }
+  shell::ShowFailure(sh, st, u8"¡ ERROR EN LISTA18 ! "_cp, shell::AfterFailure::kWaitKey);
 }
 
 Status LockRecord(Shell& sh) {

@@ -15,6 +15,7 @@
 #include "forms/submission_format.h"
 #include "platform/os/file.h"
 #include "platform/table/dbf.h"
+#include "platform/table/reclock.h"
 #include "store/schema.h"
 
 namespace declarix::forms {
@@ -102,7 +103,16 @@ Status OpenRegister(Session& s, bool delete_previous, const RegisterSnapshot* pr
     Status c = table::Table::Create(path, store::RegisterStructure());
     if (!c.ok()) return c;
   }
-  Status st = areas.Use(store::kAreaRegister, path, kRegisterAlias, table::OpenMode::kExclusive);
+  // Exclusive use is waited for as a record lock is: an attempt, then more
+  // at half-second pauses for the default lock time (a batch run that holds
+  // the register ends within it).
+  Status st;
+  table::SleepPause pause;
+  for (int halves = 2 * table::kDefaultLockSeconds;; --halves) {
+    st = areas.Use(store::kAreaRegister, path, kRegisterAlias, table::OpenMode::kExclusive);
+    if (!st.IsLocked() || halves <= 0) break;
+    pause.Wait(table::kLockPauseMs);
+  }
   if (!st.ok()) return st;
   if (!delete_previous) return Status::OK();
   return DeletePrevious(s, *areas.At(store::kAreaRegister), previous);

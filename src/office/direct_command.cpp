@@ -73,6 +73,12 @@ void Say(FILE* err, std::u8string_view message, int family = 0) {
 
 void SayFamily(FILE* err, int family, std::u8string_view message) { Say(err, message, family); }
 
+// What opening or a seek mended, one line each on standard error.
+void SayRepairs(FILE* err, table::WorkAreas& areas, const table::IndexReport* report) {
+  for (const std::string& note : store::RepairNotes(areas, report))
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(note).c_str());
+}
+
 // Settings, root and the permanent tables, as a workstation starts.
 Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.data_dir = data_dir;
@@ -80,7 +86,9 @@ Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.areas = &areas;
   shell::LoadSettings(s);  // MMEMHACI; the defaults stand without the file
   areas.SetDeletedVisible(false);
-  Status st = store::OpenPermanentTables(data_dir, areas);
+  table::IndexReport report;
+  Status st = store::OpenPermanentTables(data_dir, areas, &report);
+  if (st.ok()) SayRepairs(stderr, areas, &report);
   areas.Select(store::kAreaLista);
   return st;
 }
@@ -146,7 +154,14 @@ int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
     return kExitError;
   }
   table::Table* t = areas.Current();
-  if (!store::SeekFamily(areas, family)) {
+  bool exists = false;
+  st = store::FindFamily(areas, family, &exists);
+  SayRepairs(err, areas, nullptr);
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(store::DamageText(st)).c_str());
+    return kExitError;
+  }
+  if (!exists) {
     SayFamily(err, family, u8" ¡ NO EXISTE !");
     return kExitRefused;
   }

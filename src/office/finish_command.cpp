@@ -284,14 +284,23 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   s.areas = &areas;
   shell::LoadSettings(s);  // MMEMDOS; the defaults stand without the file
   areas.SetDeletedVisible(false);
-  Status st = store::OpenPermanentTables(data_dir, areas);
+  table::IndexReport report;
+  Status st = store::OpenPermanentTables(data_dir, areas, &report);
   if (!st.ok()) {
     std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
     return kExitError;
   }
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
-  if (!store::SeekFamily(areas, o.family)) {
+  bool exists = false;
+  st = store::FindFamily(areas, o.family, &exists);
+  for (const std::string& note : store::RepairNotes(areas, &report))
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(note).c_str());
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", cp850::ToUtf8(store::DamageText(st)).c_str());
+    return kExitError;
+  }
+  if (!exists) {
     Say(err, o.family, u8" ¡ NO EXISTE !");
     return kExitRefused;
   }

@@ -66,8 +66,7 @@ std::string StartUpFailure(const Status& s) {
   std::string file = FileOf(s);
   if (s.IsNotFound()) return u8"¡ NO EXISTE "_cp + file + " ! No se puede continuar";
   if (s.IsLocked()) return u8"¡ "_cp + file + " EN USO POR OTRO USUARIO ! No se puede continuar";
-  if (s.IsCorruption())
-    return u8"¡ "_cp + file + u8" DAÑADO ! Restaure una copia de seguridad"_cp;
+  if (s.IsCorruption()) return store::DamageText(s);
   return u8"¡ NO SE PUEDE ESCRIBIR EN EL DIRECTORIO DE DATOS !"_cp;
 }
 
@@ -390,15 +389,27 @@ bool RedStartUp(Shell& sh) {
   REDTITUL(sh);
   Message(sh, "PROCESANDO . . .");
   sh.con.Refresh();
-  // 5. Year files.
+  // 5. Year files; temporary files left by runs that were killed go first.
+  os::RemoveStaleTemporaries(s.data_dir);
   Status st = RotateYearFiles(s.data_dir);
   if (!st.ok()) return Fatal(sh, st);
   // 6. Residence correction.
   if (!ResidenceCorrection(sh)) return false;
   // 7. Tables, missing indexes built.
-  st = store::OpenPermanentTables(s.data_dir, *s.areas);
+  table::IndexReport report;
+  st = store::OpenPermanentTables(s.data_dir, *s.areas, &report);
   if (!st.ok()) return Fatal(sh, st);
   const std::string coherence = NetworkCoherenceNote(s.data_dir);
+  // What the opening mended (an index found damaged, a table whose last
+  // append was cut short) is said before anything else.
+  const std::vector<std::string> mended = store::RepairNotes(*s.areas, &report);
+  if (!mended.empty()) {
+    Beep(sh);
+    std::string text = mended.front();
+    if (mended.size() > 1) text += " (+" + std::to_string(mended.size() - 1) + ")";
+    Message(sh, (text + " Pulse una tecla").substr(0, 75));
+    sh.con.GetKey();
+  }
   // 8-9. Shared variables (the session starts with them; the working date is
   // today) and the import flag.
   {

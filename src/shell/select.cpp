@@ -134,7 +134,20 @@ std::string F_RENTA(Shell& sh) {
     auto refuse = [&](const char8_t* with_new, const char8_t* plain) {
       s.MMENSAJE = offers_new ? Cp850(with_new) : Cp850(plain);
     };
-    if (!store::SeekFamily(areas, number)) {
+    // "Does not exist" only when the table agrees; a damaged index is
+    // rebuilt (and said) or named.
+    bool exists = false;
+    const Status found = store::FindFamily(areas, number, &exists);
+    std::vector<std::string> mended = store::RepairNotes(areas);
+    if (!found.ok()) mended.push_back(store::DamageText(found));
+    for (const std::string& note : mended) {
+      Beep(sh);
+      Blank(sh, 23, 1, 23, 78);
+      Say(sh, 23, 4, (note + " Pulse una tecla").substr(0, 75));
+      sh.con.GetKey();
+    }
+    if (!found.ok()) continue;
+    if (!exists) {
       refuse(u8"(+) Alta  ¡ NO EXISTE !", u8" ¡ NO EXISTE !");
       continue;
     }

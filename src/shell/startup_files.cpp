@@ -29,9 +29,14 @@ Status RenameIfExists(const std::string& from, const std::string& to) {
   return RenameFile(from, to);
 }
 
+// The register is held open exclusively from before it is renamed until
+// its records are in the new one, so no other workstation writes into it
+// meanwhile (Locked when one has it open: nothing is renamed then).
 Status CarryOverRegister(const std::string& dir) {
   auto f = [&](const char* n) { return JoinPath(dir, n); };
   Status s;
+  std::unique_ptr<Table> source;
+  if (!(s = Table::Open(f("LISTA18.DBF"), OpenMode::kExclusive, &source)).ok()) return s;
   if (FileExists(f("LISTA18.DB1"))) {
     if (FileExists(f("LISTA18.DB2"))) {
       if (!(s = RemoveFile(f("LISTA18.DB3"))).ok()) return s;
@@ -42,14 +47,14 @@ Status CarryOverRegister(const std::string& dir) {
   if (!(s = RenameFile(f("LISTA18.DBF"), f("LISTA18.DB1"))).ok()) return s;
   if (!(s = RenameFile(f("LISTA18.RES"), f("LISTA18.DBF"))).ok()) return s;
   {
-    std::unique_ptr<Table> target, source;
+    std::unique_ptr<Table> target;
     if (!(s = Table::Open(f("LISTA18.DBF"), OpenMode::kExclusive, &target)).ok()) return s;
-    if (!(s = Table::Open(f("LISTA18.DB1"), OpenMode::kShared, &source)).ok()) return s;
     if (!(s = target->AppendFrom(*source)).ok()) return s;
+    // The old index goes while nobody can have the register open.
+    if (!(s = RemoveFile(f("LISTA18.NDX"))).ok()) return s;
     source->Close();
     if (!(s = target->Close()).ok()) return s;
   }
-  if (!(s = RemoveFile(f("LISTA18.NDX"))).ok()) return s;
   return RemoveFile(f("LISTA18.PAI"));
 }
 
@@ -69,13 +74,10 @@ Status RotateYearFiles(const std::string& dir, Rotation* done) {
     if (!(s = RenameIfExists(f("RENTA18.RES"), f("RENTA18.DBF"))).ok()) return s;
     what = Rotation::kFirstInstall;
   } else if (FileExists(f("LISTA18.RES"))) {
-    int fields = 0;
-    {
-      std::unique_ptr<Table> t;
-      if (!(s = Table::Open(f("LISTA18.DBF"), OpenMode::kExclusive, &t)).ok()) return s;
-      fields = t->FieldCount();
-      t->Close();
-    }
+    // Held exclusively until it is set aside.
+    std::unique_ptr<Table> t;
+    if (!(s = Table::Open(f("LISTA18.DBF"), OpenMode::kExclusive, &t)).ok()) return s;
+    const int fields = t->FieldCount();
     if (fields < store::kListaCurrentFieldCount) {
       if (!(s = RemoveFile(f("LISTA18.PDF"))).ok()) return s;
       if (!(s = RemoveFile(f("RENTA18.PDF"))).ok()) return s;
@@ -114,8 +116,9 @@ Status ClearNonResidentFlags(const std::string& dir) {
       if (!(s = t->PutString(name, " ")).ok()) return s;
     if (!(s = t->Commit()).ok()) return s;
   }
-  if (!(s = t->Close()).ok()) return s;
-  return RemoveFile(JoinPath(dir, "LISTA18.NDX"));
+  // The index goes while nobody can have the register open.
+  if (!(s = RemoveFile(JoinPath(dir, "LISTA18.NDX"))).ok()) return s;
+  return t->Close();
 }
 
 Status MarkResidenceAnswered(const std::string& dir) {

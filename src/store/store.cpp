@@ -1,5 +1,7 @@
 #include "store/store.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "platform/os/file.h"
@@ -62,6 +64,43 @@ Status OpenPermanentTables(const std::string& data_dir, WorkAreas& areas,
   return areas.Select(kAreaLista);
 }
 
+namespace {
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> RepairNotes(WorkAreas& areas, const table::IndexReport* report) {
+  std::vector<std::string> notes;
+  std::vector<std::string> indexes;
+  if (report) indexes = report->rebuilt_damaged;
+  for (int a = 1; a <= WorkAreas::kMaxAreas; ++a) {
+    Table* t = areas.At(a);
+    if (!t) continue;
+    std::string mended = t->TakeOpenRepair();
+    if (!mended.empty()) notes.push_back(std::move(mended));
+    for (std::string& p : t->TakeIndexRepairs()) indexes.push_back(std::move(p));
+  }
+  for (const std::string& p : indexes) {
+    std::string note = "\xAD " + BaseName(p) + " DA\xA5" "ADO: RECONSTRUIDO !";
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+  }
+  return notes;
+}
+
+std::string DamageText(const Status& st) {
+  const std::string& m = st.message();
+  std::string file = BaseName(m.substr(0, m.find(':')));
+  std::string upper = file;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".NDX") == 0)
+    return "\xAD " + file + " DA\xA5" "ADO ! Restaurar \xD6ndices";
+  return "\xAD " + file + " DA\xA5" "ADO ! Restaure una copia de seguridad";
+}
+
 std::string FamilyKey(int family) { return Pad(family, 3); }
 
 std::string DeclarantKey(int family, int decl) { return Pad(family, 3) + Pad(decl, 1); }
@@ -76,6 +115,42 @@ bool SeekFamily(WorkAreas& areas, int family) {
   if (!t) return false;
   if (!t->SeekNumber(family).ok()) return false;
   return t->Found();
+}
+
+Status FindFamily(WorkAreas& areas, int family, bool* found) {
+  *found = false;
+  Table* t = areas.At(kAreaLista);
+  if (!t) return Status::InvalidArgument("LISTA18 is not open");
+  Status s = t->SeekNumber(family);
+  if (!s.ok()) return s;
+  if (t->Found()) {
+    *found = true;
+    return Status::OK();
+  }
+  // Not in the index: the table must agree (deleted families count too).
+  bool in_table = false;
+  const uint32_t n = t->RecCount();
+  for (uint32_t r = 1; r <= n && !in_table; ++r) {
+    if (!(s = t->GoTo(r)).ok()) return s;
+    int64_t num = 0;
+    if (!t->GetNumber("RENTANUM", &num).ok()) continue;
+    in_table = num == family;
+  }
+  if (!in_table) {
+    t->GoTo(n + 1);
+    return Status::OK();
+  }
+  // The index lost the family: rebuilt from the table (noted for the
+  // message line), then sought again.
+  if (!(s = t->RebuildIndex(1)).ok()) return s;
+  s = t->SeekNumber(family);
+  if (!s.ok()) return s;
+  if (!t->Found()) {
+    return Status::Corruption(t->Index(1)->path() + ": family " + std::to_string(family) +
+                              " is in the table but not found through the index");
+  }
+  *found = true;
+  return Status::OK();
 }
 
 bool GotoDeclarant(WorkAreas& areas, int family, int decl) {

@@ -14,6 +14,7 @@
 
 #include "cover/cover_keys.h"
 #include "cover/cover_sheet.h"
+#include "platform/ntx/ntx.h"
 #include "platform/table/reclock.h"
 #include "shell/context.h"
 #include "shell/kit.h"
@@ -257,6 +258,7 @@ TEST_F(CoverTest, NewFamilyNumbers) {
     int number;              // the family created, 0 none
     int counter_after;
     const char* message;     // shown after the prompt
+    bool lost_by_index = false;  // the last head's entry gone from LISTA18.NDX
   };
   const Case cases[] = {
       {"first family", 0, {}, "+", 1, 1, nullptr},
@@ -270,12 +272,21 @@ TEST_F(CoverTest, NewFamilyNumbers) {
       {"counter at the end", 998, {}, "+-", 0, 998, "  ¡ NUMERO DEMASIADO ALTO !"},
       {"highest at the end", 0, {1, 998}, "+-", 0, 0, "  ¡ NUMERO DEMASIADO ALTO !"},
       {"0, 999 and letters refused", 0, {}, "0\r999ab-", 0, 0, nullptr},
+      // A damaged index never frees a number: the table is asked.
+      {"typed, lost by the index", 9, {5}, "5\r-", 0, 9, "  ¡ YA EXISTE ESTE NUMERO !", true},
+      {"counter's next lost by the index", 4, {5}, "+", 6, 6, nullptr, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Fresh();
     SetCounter(c.counter);
     for (int h : c.heads) AddHead(std::abs(h), h < 0);
+    if (c.lost_by_index) {
+      std::unique_ptr<table::NtxIndex> ix;
+      ASSERT_TRUE(table::NtxIndex::Open(dir_->File("LISTA18.NDX"), &ix).ok());
+      const int last = std::abs(c.heads.back());
+      ASSERT_TRUE(ix->Remove(table::NtxNumericKey(std::to_string(last), 3, 0), Records()).ok());
+    }
     const uint32_t before = Records();
     SmallFamilyKeys("");
     for (const char* k = c.answer; *k; ++k) {

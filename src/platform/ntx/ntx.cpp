@@ -21,7 +21,11 @@
 //   20      2     m / 2, the fewest keys of a page other than the root
 //   22      256   key expression text, NUL-terminated and NUL-padded
 //   278     1     unique flag: 0 (1 is refused)
-//   279     1     unused
+//   279     1     update mark: 0 normally; 1 while this engine writes the
+//                 pages of a change (set before the first page is written,
+//                 cleared by the header write that ends the change). A file
+//                 found with the mark set was left by a writer that died or
+//                 failed half-way: it is damaged and must be rebuilt
 //   280     1     descending flag: 0 (1 is refused)
 //   281     1     unused
 //   282     256   FOR condition text: empty
@@ -62,6 +66,17 @@
 // header bytes 0-11 and drops every cached page when the version, root or
 // free-list head differ from what it saw last. A change writes the changed
 // pages, then header bytes 0-11 with the version + 1, then releases the lock.
+//
+// Crash safety. A change sets the update mark (byte 279) before it writes
+// any page and clears it in the same write as the new version. Its pages go
+// in an order that never hides an entry that was there before: new pages
+// first (nothing points to them yet), then pages that gain entries, then
+// pages that lose entries; a crash between them leaves at worst an entry
+// twice, which a walk reports as damage. The mark makes any such tree, and
+// one whose writer failed on a full disk, read as damaged until it is rebuilt.
+// A table that changes a record and its keys sets the mark on every index
+// before it writes the record (BeginUpdate), so an index never silently
+// disagrees with its table after a crash either.
 #include "platform/ntx/ntx.h"
 
 #include <unistd.h>
@@ -95,7 +110,12 @@ constexpr size_t kHdrHalfPage = 20;
 constexpr size_t kHdrExpression = 22;
 constexpr size_t kExpressionSize = 256;
 constexpr size_t kHdrUnique = 278;
+constexpr size_t kHdrUpdateMark = 279;
 constexpr size_t kHdrDescending = 280;
+// Bytes 0-279 (through the update mark) are read under the lock by every
+// operation; a change ends by writing them at once.
+constexpr size_t kHeadSize = kHdrUpdateMark + 1;
+constexpr uint8_t kUpdateMarkSet = 1;
 // Bytes 0-11 (signature, version, root, free list) are the live part that
 // every operation re-reads under the lock and every change rewrites.
 constexpr size_t kLiveHeaderSize = 12;
@@ -198,6 +218,10 @@ struct Page {
   // be taken for an insert. Pages of other writers may not; they are
   // rewritten in the fresh layout before they are changed.
   bool slots_ok = false;
+  // Written order of a change: a page new in this change, or its key count
+  // as it is in the file.
+  bool fresh = false;
+  int file_count = 0;
   Page* newer = nullptr;  // cache recency list
   Page* older = nullptr;
   uint8_t bytes[kPageSize];
@@ -327,6 +351,21 @@ std::string Hex(uint64_t v) {
   return buf;
 }
 
+Status CheckKeyDef(const std::string& path, const NtxKeyDef& keydef) {
+  int k = keydef.key_length;
+  if (k < 1 || k > kMaxKeyLength) {
+    return Status::InvalidArgument(path + ": key length " + std::to_string(k) + " outside 1.." +
+                                   std::to_string(kMaxKeyLength));
+  }
+  if (keydef.decimals < 0 || keydef.decimals >= k) {
+    return Status::InvalidArgument(path + ": bad decimals " + std::to_string(keydef.decimals));
+  }
+  if (keydef.expression.size() >= kExpressionSize || keydef.expression.find('\0') != std::string::npos) {
+    return Status::InvalidArgument(path + ": key expression too long");
+  }
+  return Status::OK();
+}
+
 // Parses and checks a header page; fills the key definition and the page geometry.
 Status ParseHeaderPage(const uint8_t* page, size_t size, NtxKeyDef* keydef, Layout* layout) {
   if (size < kPageSize) return Status::Corruption("index header shorter than one page");
@@ -396,6 +435,15 @@ struct NtxIndex::Impl {
   // Changes of the running write operation.
   std::vector<Page*> dirty;
   bool changed = false;
+
+  // Header bytes 0-279 as last read; a change ends by writing them with the
+  // new version, root and a clear update mark.
+  std::array<uint8_t, kHeadSize> head{};
+  // BeginUpdate holds the exclusive lock, with the update mark written,
+  // until EndUpdate; Insert and Remove then change pages in memory only.
+  bool held = false;
+
+  bool SoundUnderLock();
 
   // A position in the tree: the pages from the root down; in every step but
   // the last, `index` is the child taken; in the last, the entry.
@@ -478,6 +526,7 @@ struct NtxIndex::Impl {
   // ---- locking and the live header ----
 
   Status Acquire(bool write) {
+    if (held) return Status::OK();
     if (write && read_only) return Status::IOError(path + ": index file is read-only");
     Status s = file.Lock(kIndexLockByte, 1,
                          write ? os::File::LockKind::kExclusive : os::File::LockKind::kShared);
@@ -488,6 +537,7 @@ struct NtxIndex::Impl {
   }
 
   void Release() {
+    if (held) return;
     // A write operation that failed half-way leaves changed pages in the
     // cache that the file does not have: forget them.
     if (changed) DropCache();
@@ -498,10 +548,14 @@ struct NtxIndex::Impl {
   }
 
   Status Refresh() {
-    uint8_t live[kLiveHeaderSize];
+    uint8_t live[kHeadSize];
     Status s = file.ReadAt(0, live, sizeof live);
     if (s.IsCorruption()) return Corrupt("index header truncated");
     if (!s.ok()) return s;
+    if (live[kHdrUpdateMark] != 0) {
+      return Corrupt("a change of the index was interrupted (the program stopped or the disk was full)");
+    }
+    std::memcpy(head.data(), live, kHeadSize);
     uint16_t sig = Get16(live + kHdrSignature);
     if (sig != kSignatureNormal && sig != kSignatureOld) {
       return Corrupt("index header signature changed to " + std::to_string(sig));
@@ -570,6 +624,12 @@ struct NtxIndex::Impl {
         return CorruptPage(p.offset, "slot " + std::to_string(i) + " points outside the page");
       }
     }
+    // Keys out of order inside a page: damage (a search would go astray).
+    for (int i = 1; i < n; ++i) {
+      if (CompareKeys(KeyAt(p, i - 1), KeyAt(p, i), static_cast<size_t>(l.key_length)) > 0) {
+        return CorruptPage(p.offset, "keys out of order");
+      }
+    }
     bool leaf = IsLeaf(p);
     for (int i = 0; i <= n; ++i) {
       uint32_t child = ChildAt(p, i);
@@ -600,6 +660,7 @@ struct NtxIndex::Impl {
     if (!s.ok()) return s;
     s = ValidatePage(*page);
     if (!s.ok()) return s;
+    page->file_count = KeyCount(*page);
     *out = AddToCache(std::move(page));
     return Status::OK();
   }
@@ -651,6 +712,7 @@ struct NtxIndex::Impl {
     if (file_end + kPageSize > kIndexLockByte) return Status::IOError(path + ": index file too large");
     auto page = std::make_unique<Page>();
     page->offset = static_cast<uint32_t>(file_end);
+    page->fresh = true;
     file_end += kPageSize;
     InitPage(layout, *page);
     *out = AddToCache(std::move(page));
@@ -663,28 +725,60 @@ struct NtxIndex::Impl {
     changed = true;
   }
 
-  // Writes the changed pages, then the live header with the version + 1.
-  Status Flush() {
-    if (!changed) return Status::OK();
-    std::sort(dirty.begin(), dirty.end(), [](const Page* a, const Page* b) { return a->offset < b->offset; });
+  // The update mark, written before the first page of a change.
+  Status WriteMark() {
+    const uint8_t mark = kUpdateMarkSet;
+    return file.WriteAt(kHdrUpdateMark, &mark, 1);
+  }
+
+  // The changed pages in the order that never hides an entry: new pages,
+  // then pages that kept or gained keys, then pages that lost keys.
+  Status WritePages() {
+    auto rank = [](const Page* p) { return p->fresh ? 0 : KeyCount(*p) >= p->file_count ? 1 : 2; };
+    std::sort(dirty.begin(), dirty.end(), [&rank](const Page* a, const Page* b) {
+      int ra = rank(a), rb = rank(b);
+      return ra != rb ? ra < rb : a->offset < b->offset;
+    });
     for (Page* p : dirty) {
       Status s = file.WriteAt(p->offset, p->bytes, kPageSize);
-      if (!s.ok()) return s;  // Release drops the cache
+      if (!s.ok()) return s;  // Release drops the cache; the mark stays set
     }
-    uint8_t live[kLiveHeaderSize];
+    return Status::OK();
+  }
+
+  // Header bytes 0-279 with the version + 1, the root and a clear mark: the
+  // one write that ends a change.
+  Status WriteHead() {
+    uint8_t live[kHeadSize];
+    std::memcpy(live, head.data(), kHeadSize);
     uint16_t next_version = static_cast<uint16_t>(version + 1);
     Put16(live + kHdrSignature, signature);
     Put16(live + kHdrVersion, next_version);
     Put32(live + kHdrRoot, root);
     Put32(live + kHdrFreeList, free_head);
+    live[kHdrUpdateMark] = 0;
     Status s = file.WriteAt(0, live, sizeof live);
     if (!s.ok()) return s;
-    for (Page* p : dirty) p->dirty = false;
+    for (Page* p : dirty) {
+      p->dirty = false;
+      p->fresh = false;
+      p->file_count = KeyCount(*p);
+    }
     dirty.clear();
     changed = false;
     version = next_version;
+    std::memcpy(head.data(), live, kHeadSize);
     file_size = std::max(file_size, file_end);
     return Status::OK();
+  }
+
+  // Ends a write operation: the mark, the pages, then the header.
+  Status Flush() {
+    if (!changed) return Status::OK();
+    Status s = WriteMark();
+    if (s.ok()) s = WritePages();
+    if (s.ok()) s = WriteHead();
+    return s;
   }
 
   // ---- searching ----
@@ -849,14 +943,49 @@ struct NtxIndex::Impl {
 
   // The entry Next gives after (key, recno): the one after it when it is
   // there, else by key and record number (see ntx.h).
+  //
+  // Every walk by Next ends: the entry given back never has a smaller key
+  // (keys out of order are damage), and an entry found twice among its
+  // equal keys (which would send a walk back to its first copy for ever) is
+  // damage too.
   Status PositionAfter(const std::string& key, uint32_t recno, Cursor* c) {
     Cursor by_recno;
     bool found = false, have_by_recno = false;
     Status s = FindEntry(key, recno, true, c, &found, &by_recno, &have_by_recno);
     if (!s.ok()) return s;
-    if (found) return Advance(c);
-    if (have_by_recno) *c = by_recno;
+    if (found) {
+      s = CheckNoCopyAfter(*c, key, recno);
+      if (s.ok()) s = Advance(c);
+    } else if (have_by_recno) {
+      *c = by_recno;
+    }
+    if (s.ok()) s = CheckNotBelow(*c, key);
+    return s;
+  }
+
+  // Damage when the entry at c sorts before `key`.
+  Status CheckNotBelow(const Cursor& c, const std::string& key) const {
+    if (c.at_end()) return Status::OK();
+    if (CompareKeys(KeyAt(*c.last().page, c.last().index), reinterpret_cast<const uint8_t*>(key.data()),
+                    key.size()) < 0) {
+      return CorruptPage(c.last().page->offset, "keys out of order");
+    }
     return Status::OK();
+  }
+
+  // Damage when (key, recno), found at c, occurs again among the equal keys
+  // after it.
+  Status CheckNoCopyAfter(Cursor c, const std::string& key, uint32_t recno) {
+    uint64_t budget = MaxEntries();
+    for (;;) {
+      Status s = Advance(&c);
+      if (!s.ok()) return s;
+      if (c.at_end() || !KeyEquals(c, key)) return Status::OK();
+      if (RecnoOf(c) == recno) {
+        return CorruptPage(c.last().page->offset, "entry for record " + std::to_string(recno) + " twice");
+      }
+      if (--budget == 0) return Corrupt("index pages reached more than once (loop among equal keys)");
+    }
   }
 
   // ---- changing ----
@@ -1003,6 +1132,7 @@ struct NtxIndex::Impl {
     bool verify = false;
     std::vector<IndexEntry>* out = nullptr;
     std::unordered_set<uint32_t> visited;
+    std::unordered_set<uint32_t> run;  // record numbers of the run of equal keys (verify)
     std::string prev;
     uint32_t pages = 0;
     uint64_t entries = 0;
@@ -1030,11 +1160,15 @@ struct NtxIndex::Impl {
       }
       if (i == n) break;
       const uint8_t* key = KeyAt(*p, i);
+      if (w->verify && RecnoAt(*p, i) == 0) return CorruptPage(off, "entry with record number 0");
+      int order = w->entries > 0 ? CompareKeys(reinterpret_cast<const uint8_t*>(w->prev.data()), key,
+                                                w->prev.size())
+                                 : -1;
+      if (order > 0) return CorruptPage(off, "keys out of order");
       if (w->verify) {
-        if (RecnoAt(*p, i) == 0) return CorruptPage(off, "entry with record number 0");
-        if (w->entries > 0 &&
-            CompareKeys(reinterpret_cast<const uint8_t*>(w->prev.data()), key, w->prev.size()) > 0) {
-          return CorruptPage(off, "keys out of order");
+        if (order != 0) w->run.clear();
+        if (!w->run.insert(RecnoAt(*p, i)).second) {
+          return CorruptPage(off, "entry for record " + std::to_string(RecnoAt(*p, i)) + " twice");
         }
       }
       w->prev.assign(reinterpret_cast<const char*>(key), static_cast<size_t>(l.key_length));
@@ -1058,6 +1192,21 @@ int NtxIndex::MaxKeysPerPage(int key_length) { return ComputeMaxKeys(key_length)
 Status NtxIndex::ParseHeader(const uint8_t* page, size_t size, NtxKeyDef* keydef) {
   Layout layout;
   return ParseHeaderPage(page, size, keydef, &layout);
+}
+
+Status NtxIndex::OpenForRepair(const std::string& path, const NtxKeyDef& keydef,
+                               std::unique_ptr<NtxIndex>* out) {
+  Status s = CheckKeyDef(path, keydef);
+  if (!s.ok()) return s;
+  std::unique_ptr<NtxIndex> ix(new NtxIndex());
+  Impl& im = *ix->impl_;
+  im.path = path;
+  im.keydef = keydef;
+  im.layout = MakeLayout(keydef.key_length, ComputeMaxKeys(keydef.key_length));
+  s = im.file.Open(path, os::File::Mode::kReadWrite);
+  if (!s.ok()) return s;
+  *out = std::move(ix);
+  return Status::OK();
 }
 
 Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
@@ -1091,6 +1240,7 @@ Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
 Status NtxIndex::Insert(std::string_view key, uint32_t recno) {
   if (recno == 0) return Status::InvalidArgument(impl_->path + ": record number 0");
   std::string k = PadKey(key, impl_->layout.key_length);
+  if (impl_->held) return impl_->Insert(k, recno);
   Impl::Guard lock(impl_.get(), true);
   if (!lock.status().ok()) return lock.status();
   Status s = impl_->Insert(k, recno);
@@ -1108,9 +1258,45 @@ Status NtxIndex::Remove(std::string_view key, uint32_t recno) {
   if (!s.ok()) return s;
   if (!found) return Status::NotFound(impl_->path + ": no entry for record " + std::to_string(recno));
   s = impl_->RemoveAt(c);
-  if (s.ok()) s = impl_->Flush();
+  if (s.ok() && !impl_->held) s = impl_->Flush();
   return s;
 }
+
+Status NtxIndex::BeginUpdate() {
+  Impl& im = *impl_;
+  if (im.held) return Status::InvalidArgument(im.path + ": update already begun");
+  Status s = im.Acquire(/*write=*/true);
+  if (!s.ok()) return s;
+  s = im.WriteMark();
+  if (!s.ok()) {
+    im.header_known = false;
+    im.Release();
+    return s;
+  }
+  im.held = true;
+  return Status::OK();
+}
+
+Status NtxIndex::EndUpdate() {
+  Impl& im = *impl_;
+  if (!im.held) return Status::InvalidArgument(im.path + ": no update begun");
+  Status s = im.WritePages();
+  if (s.ok()) s = im.WriteHead();
+  if (!s.ok()) im.changed = true;  // forget pages the file may not have
+  im.held = false;
+  im.Release();
+  return s;
+}
+
+void NtxIndex::AbortUpdate() {
+  Impl& im = *impl_;
+  if (!im.held) return;
+  im.held = false;
+  im.changed = true;  // the pages changed in memory are not in the file
+  im.Release();
+}
+
+bool NtxIndex::updating() const { return impl_->held; }
 
 Status NtxIndex::First(std::optional<IndexEntry>* out) {
   Impl::Guard lock(impl_.get(), false);
@@ -1162,7 +1348,10 @@ Status NtxIndex::NextEntries(const IndexEntry& from, size_t n, std::vector<Index
   for (size_t i = 0; s.ok() && i < n && !c.at_end(); ++i) {
     impl_->EntryOf(c, &e);
     out->push_back(std::move(*e));
-    if (i + 1 < n) s = impl_->Advance(&c);
+    if (i + 1 < n) {
+      s = impl_->Advance(&c);
+      if (s.ok()) s = impl_->CheckNotBelow(c, out->back().key);
+    }
   }
   if (!s.ok()) out->clear();
   return s;
@@ -1188,6 +1377,12 @@ Status NtxIndex::Prev(const IndexEntry& from, std::optional<IndexEntry>* out) {
   } else {
     c = first;
     s = impl_->Retreat(&c);
+  }
+  // A walk backward ends too: the entry given back never has a greater key.
+  if (s.ok() && !c.at_end() &&
+      CompareKeys(KeyAt(*c.last().page, c.last().index), reinterpret_cast<const uint8_t*>(k.data()),
+                  k.size()) > 0) {
+    s = impl_->CorruptPage(c.last().page->offset, "keys out of order");
   }
   if (s.ok()) impl_->EntryOf(c, out);
   return s;
@@ -1380,16 +1575,8 @@ Status WriteIndexFile(const std::string& tmp, const Layout& l, const NtxKeyDef& 
 Status NtxIndex::Build(const std::string& path, const NtxKeyDef& keydef,
                        std::vector<IndexEntry> entries, std::unique_ptr<NtxIndex>* out) {
   int k = keydef.key_length;
-  if (k < 1 || k > kMaxKeyLength) {
-    return Status::InvalidArgument(path + ": key length " + std::to_string(k) + " outside 1.." +
-                                   std::to_string(kMaxKeyLength));
-  }
-  if (keydef.decimals < 0 || keydef.decimals >= k) {
-    return Status::InvalidArgument(path + ": bad decimals " + std::to_string(keydef.decimals));
-  }
-  if (keydef.expression.size() >= kExpressionSize || keydef.expression.find('\0') != std::string::npos) {
-    return Status::InvalidArgument(path + ": key expression too long");
-  }
+  Status s = CheckKeyDef(path, keydef);
+  if (!s.ok()) return s;
   Layout l = MakeLayout(k, ComputeMaxKeys(k));
 
   // Keys side by side, sorted by a stable index sort (equal keys keep the
@@ -1415,7 +1602,7 @@ Status NtxIndex::Build(const std::string& path, const NtxKeyDef& keydef,
   if (!std::is_sorted(order.begin(), order.end(), less)) std::stable_sort(order.begin(), order.end(), less);
 
   std::string tmp = path + "." + std::to_string(::getpid()) + ".tmp~";
-  Status s = WriteIndexFile(tmp, l, keydef, keys, recnos, order);
+  s = WriteIndexFile(tmp, l, keydef, keys, recnos, order);
   if (s.ok()) s = os::RenameFile(tmp, path);
   if (!s.ok()) {
     os::RemoveFile(tmp);
@@ -1426,46 +1613,89 @@ Status NtxIndex::Build(const std::string& path, const NtxKeyDef& keydef,
 }
 
 Status NtxIndex::Rebuild(std::vector<IndexEntry> entries) {
+  return Rebuild(
+      [&entries](std::vector<IndexEntry>* out) {
+        *out = std::move(entries);
+        return Status::OK();
+      },
+      /*only_if_damaged=*/false, nullptr);
+}
+
+// Sound under the exclusive lock: a header for this key, no update mark and
+// a tree that verifies.
+bool NtxIndex::Impl::SoundUnderLock() {
+  uint8_t header[kPageSize];
+  if (!file.ReadAt(0, header, sizeof header).ok()) return false;
+  NtxKeyDef found;
+  Layout found_layout;
+  if (!ParseHeaderPage(header, sizeof header, &found, &found_layout).ok()) return false;
+  if (found.expression != keydef.expression || found.key_length != keydef.key_length ||
+      found.decimals != keydef.decimals) {
+    return false;
+  }
+  Layout mine = layout;
+  layout = found_layout;
+  DropCache();
+  Walk w;
+  w.verify = true;
+  bool ok = Refresh().ok() && WalkPage(root, 0, &w).ok();
+  if (!ok) {
+    layout = mine;
+    DropCache();
+  }
+  return ok;
+}
+
+Status NtxIndex::Rebuild(const std::function<Status(std::vector<IndexEntry>*)>& gather,
+                         bool only_if_damaged, bool* rebuilt) {
   Impl& im = *impl_;
-  const std::string tmp = im.path + "." + std::to_string(::getpid()) + ".rebuild~";
-  Status s = Build(tmp, im.keydef, std::move(entries), nullptr);
+  if (rebuilt) *rebuilt = false;
+  if (im.read_only) return Status::IOError(im.path + ": index file is read-only");
+  if (im.held) return Status::InvalidArgument(im.path + ": rebuild during an update");
+  // The exclusive lock first, without trusting the header: every writer of
+  // the table changes its keys under this lock, so the entries gathered
+  // under it are the table as it is.
+  Status s = im.file.Lock(kIndexLockByte, 1, os::File::LockKind::kExclusive);
   if (!s.ok()) return s;
+  struct Unlocker {
+    Impl& im;
+    ~Unlocker() {
+      im.DropCache();
+      im.changed = false;
+      im.file.Unlock(kIndexLockByte, 1);
+    }
+  } unlocker{im};
+  if (only_if_damaged && im.SoundUnderLock()) return Status::OK();
+  im.layout = MakeLayout(im.keydef.key_length, ComputeMaxKeys(im.keydef.key_length));
+  uint8_t old[4] = {0, 0, 0, 0};
+  size_t got = 0;
+  im.file.ReadSome(0, old, sizeof old, &got);
+  const uint16_t version = got == sizeof old ? Get16(old + kHdrVersion) : 0;
+
+  std::vector<IndexEntry> entries;
+  s = gather(&entries);
+  if (!s.ok()) return s;
+  const std::string tmp = im.path + "." + std::to_string(::getpid()) + ".rebuild~";
+  s = Build(tmp, im.keydef, std::move(entries), nullptr);
   std::string bytes;
-  s = os::ReadWholeFile(tmp, &bytes);
+  if (s.ok()) s = os::ReadWholeFile(tmp, &bytes);
   os::RemoveFile(tmp);
   if (!s.ok()) return s;
   if (bytes.size() < kPageSize) return Status::IOError(im.path + ": rebuilt index too short");
-  s = im.Acquire(/*write=*/true);
-  bool locked = s.ok();
-  if (s.IsCorruption()) {
-    // A damaged index is what a rebuild is for: take the lock without
-    // trusting the header, and continue its version counter when it can be
-    // read.
-    s = im.file.Lock(kIndexLockByte, 1, os::File::LockKind::kExclusive);
-    if (!s.ok()) return s;
-    locked = true;
-    uint8_t old[4] = {0, 0, 0, 0};
-    size_t got = 0;
-    im.file.ReadSome(0, old, sizeof old, &got);
-    im.version = got == sizeof old ? Get16(old + kHdrVersion) : 0;
-  }
-  if (!locked) return s;
-  // Everything but the live header first, then the new length, then the
-  // live header with the next version: a reader waits for the lock and then
-  // sees the new version.
-  s = im.file.WriteAt(kLiveHeaderSize, bytes.data() + kLiveHeaderSize,
-                      bytes.size() - kLiveHeaderSize);
+  // The mark first: a rebuild cut short leaves a file that reads as
+  // damaged. Then the pages, the length, and the header with the next
+  // version and a clear mark.
+  s = im.WriteMark();
+  if (s.ok()) s = im.file.WriteAt(kPageSize, bytes.data() + kPageSize, bytes.size() - kPageSize);
   if (s.ok()) s = im.file.Truncate(bytes.size());
   if (s.ok()) {
-    uint8_t live[kLiveHeaderSize];
-    std::memcpy(live, bytes.data(), kLiveHeaderSize);
-    Put16(live + kHdrVersion, static_cast<uint16_t>(im.version + 1));
-    s = im.file.WriteAt(0, live, sizeof live);
+    Put16(reinterpret_cast<uint8_t*>(bytes.data()) + kHdrVersion, static_cast<uint16_t>(version + 1));
+    s = im.file.WriteAt(0, bytes.data(), kPageSize);
   }
-  im.DropCache();
-  im.header_known = false;
-  im.Release();
-  return s;
+  if (!s.ok()) return s;
+  std::memcpy(im.head.data(), bytes.data(), kHeadSize);
+  if (rebuilt) *rebuilt = true;
+  return Status::OK();
 }
 
 }  // namespace declarix::table

@@ -18,16 +18,25 @@
 //
 // Damage. Open and every read validate what they read (signature, key length
 // against item size and page size, page pointers inside the file and on page
-// boundaries, key counts within m, tree depth bounded); a failure returns
-// Corruption and nothing is written. The caller rebuilds the index.
+// boundaries, key counts within m, tree depth bounded, keys in order along a
+// walk, no entry twice among equal keys, the update mark clear); a failure
+// returns Corruption and nothing is written. The caller rebuilds the index
+// in place (OpenForRepair, Rebuild).
+//
+// Crash safety. Every change sets an update mark in the header before its
+// first page write and clears it with the header write that ends it, so a
+// change cut short (a killed process, a full disk) leaves an index that
+// reads as damaged, never a tree that silently lost entries. A table that
+// writes a record and its keys brackets both with BeginUpdate/EndUpdate.
 //
 // Pages are cached between operations (at most a few MB per index); an
 // NtxIndex is not thread-safe (one per workstation, like a work area).
-// Build replaces the file by renaming a new one over it: objects that had the
-// old file open keep reading the old file and must be opened again.
+// Build replaces the file by renaming a new one over it: only for a file that
+// nobody has open (a new file, tests); every other rebuild is in place.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +69,11 @@ class NtxIndex {
   // NotFound when the file is absent, Corruption when the header is invalid.
   static Status Open(const std::string& path, std::unique_ptr<NtxIndex>* out);
 
+  // Opens an existing file, damaged or empty, for Rebuild with this key,
+  // without reading it. NotFound when absent.
+  static Status OpenForRepair(const std::string& path, const NtxKeyDef& keydef,
+                              std::unique_ptr<NtxIndex>* out);
+
   // Writes a complete, compact new index file at `path` (replacing any file
   // there) holding `entries` sorted by key, equal keys in the order given,
   // and opens it (`out` may be null). Keys are cut/padded to key_length;
@@ -74,6 +88,25 @@ class NtxIndex {
   // drop their cached pages and read the new tree. (Build replaces the file
   // by a rename, which workstations holding the old file would never see.)
   Status Rebuild(std::vector<IndexEntry> entries);
+  // The same, with the entries gathered by `gather` while the exclusive
+  // index lock is held (every writer of the table changes keys under it, so
+  // they are the table as it is). With `only_if_damaged` a file found sound
+  // under the lock (another workstation rebuilt it meanwhile) is kept;
+  // `rebuilt` tells which happened. A rebuild cut short leaves the update
+  // mark set: the file reads as damaged, never as a partial tree.
+  Status Rebuild(const std::function<Status(std::vector<IndexEntry>*)>& gather,
+                 bool only_if_damaged, bool* rebuilt);
+
+  // A change that spans the table record and several keys: BeginUpdate
+  // takes the exclusive lock and writes the update mark; Insert and Remove
+  // then change pages in memory; EndUpdate writes the pages and the header
+  // (mark cleared, version + 1) and releases the lock. AbortUpdate releases
+  // the lock and forgets the changes, leaving the mark: the index is then
+  // damaged and must be rebuilt.
+  Status BeginUpdate();
+  Status EndUpdate();
+  void AbortUpdate();
+  bool updating() const;
 
   const std::string& path() const;
   const NtxKeyDef& keydef() const;
@@ -100,7 +133,9 @@ class NtxIndex {
   //   Prev: among the entries with key == from.key, the last whose
   //         recno < from.recno; else the last entry with key < from.key.
   // Equal keys are normally in record-number order, so a cursor neither
-  // skips nor repeats an entry; it never loops.
+  // skips nor repeats an entry; it never loops: an entry with a smaller key
+  // after `from` (greater, for Prev) or `from` found twice among its equal
+  // keys is Corruption, so a walk by Next or Prev always ends.
   Status Next(const IndexEntry& from, std::optional<IndexEntry>* out);
   Status Prev(const IndexEntry& from, std::optional<IndexEntry>* out);
   // Up to n entries following `from`, as n calls of Next would give them,

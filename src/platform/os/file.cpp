@@ -2,13 +2,16 @@
 
 #include "platform/os/fault.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -319,11 +322,62 @@ Status RemoveFile(const std::string& path) {
   return Status::OK();
 }
 
+Status CreateNewFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return Status::OK();
+    return ErrnoStatus("create", path, errno);
+  }
+  ::close(fd);
+  return Status::OK();
+}
+
 Status CopyFile(const std::string& from, const std::string& to) {
   std::string data;
   Status s = ReadWholeFile(from, &data);
   if (!s.ok()) return s;
   return WriteWholeFile(to, data);
+}
+
+namespace {
+
+// The process number in a temporary name, 0 when the name is not one.
+long TemporaryOwner(const std::string& name) {
+  std::string rest;
+  for (const char* suffix : {".tmp~", ".rebuild~"}) {
+    const size_t n = std::strlen(suffix);
+    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) rest = name.substr(0, name.size() - n);
+  }
+  if (rest.empty()) return 0;
+  const size_t dot = rest.rfind('.');
+  if (dot == std::string::npos || dot == 0) return 0;
+  std::string id = rest.substr(dot + 1);
+  const size_t dash = id.find('-');
+  if (dash != std::string::npos) id.resize(dash);
+  if (id.empty() || id.size() > 9 || id.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stol(id);
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& dir, int min_age_seconds) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  int removed = 0;
+  const time_t now = ::time(nullptr);
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    const long pid = TemporaryOwner(name);
+    if (pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to ask
+    const std::string path = JoinPath(dir, name);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < min_age_seconds) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& name) {

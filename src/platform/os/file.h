@@ -87,7 +87,17 @@ Status ReadWholeFile(const std::string& path, std::string* out);
 Status WriteWholeFile(const std::string& path, const std::string& data);
 Status RenameFile(const std::string& from, const std::string& to);
 Status RemoveFile(const std::string& path);  // ok when the file is absent
+// Creates an empty file when there is none (one creator wins when several
+// try at once); ok when the file exists.
+Status CreateNewFile(const std::string& path);
 Status CopyFile(const std::string& from, const std::string& to);
+// Removes the temporary files that writers of this program leave beside
+// the file they replace ("NAME.PID.tmp~", "NAME.PID-N.tmp~",
+// "NAME.PID.rebuild~") when their process is gone and the file has not
+// changed for `min_age_seconds` (a workstation on another machine sharing
+// the directory may be writing one right now: its process is not ours to
+// see). Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& dir, int min_age_seconds = 60);
 // Joins a directory and a plain file name (no separators allowed in `name`).
 std::string JoinPath(const std::string& dir, const std::string& name);
 

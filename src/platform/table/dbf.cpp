@@ -64,52 +64,138 @@ Status Table::Open(const std::string& path, OpenMode mode, std::unique_ptr<Table
 }
 
 // Reads and checks header and size. In shared use the header byte is held
-// shared meanwhile, so no append is half done while we look.
+// shared meanwhile, so no append is half done while we look. An end of file
+// left by an append that was cut short (a killed workstation, a full disk)
+// is mended under the header byte held exclusively (RepairEnd); any other
+// disagreement is Corruption.
 Status Table::Init() {
   const std::string& path = file_.path();
-  bool shared = mode_ == OpenMode::kShared;
-  if (shared) {
-    Status s = file_.Lock(locks::kHeaderByte, 1, os::File::LockKind::kShared);
-    if (!s.ok()) return s;
+  const bool shared = mode_ == OpenMode::kShared;
+  for (int pass = 0;; ++pass) {
+    const bool mending = pass > 0 || !shared;
+    if (shared) {
+      Status s = file_.Lock(locks::kHeaderByte, 1,
+                            mending ? os::File::LockKind::kExclusive : os::File::LockKind::kShared);
+      if (!s.ok()) return s;
+    }
+    auto done = [&](Status s) {
+      if (shared) file_.Unlock(locks::kHeaderByte, 1);
+      if (!s.ok() && s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
+      return s;
+    };
+    uint64_t size = 0;
+    Status s = file_.Size(&size);
+    if (!s.ok()) return done(s);
+    uint8_t first[dbf::kHeaderSize];
+    if (size < dbf::kHeaderSize) return done(Status::Corruption("truncated header"));
+    s = file_.ReadAt(0, first, sizeof first);
+    if (!s.ok()) return done(s);
+    uint32_t hlen = dbf::HeaderLengthOf(first);
+    if (hlen < dbf::kHeaderSize) return done(Status::Corruption("bad header length"));
+    if (hlen > size) return done(Status::Corruption("truncated header"));
+    std::string header(hlen, '\0');
+    s = file_.ReadAt(0, header.data(), hlen);
+    if (!s.ok()) return done(s);
+    field_index_.clear();
+    s = dbf::ParseHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), &layout_);
+    if (!s.ok()) return done(s);
+    const uint64_t count = layout_.header_count;
+    if (count > locks::kMaxRecords) return done(Status::Corruption("too many records"));
+    const uint64_t end = layout_.header_length + count * layout_.record_length;
+    const uint64_t data = size - layout_.header_length;
+    const uint64_t n = data / layout_.record_length;
+    const uint64_t rest = data % layout_.record_length;
+    bool sound = n == count && rest <= 1;
+    if (!sound && n == count && size > end) {
+      // Bytes after the end-of-file mark (shorter than a record) are not
+      // part of the table.
+      char mark = 0;
+      s = file_.ReadAt(end, &mark, 1);
+      if (!s.ok()) return done(s);
+      sound = static_cast<uint8_t>(mark) == dbf::kEndOfFile;
+    }
+    if (sound) {
+      count_ = static_cast<uint32_t>(n);
+      map_allowed_ = MappingAllowed(file_.handle());
+      for (size_t i = 0; i < layout_.fields.size(); ++i)
+        field_index_[layout_.fields[i].name] = static_cast<int>(i);
+      s = done(Status::OK());
+      if (!s.ok()) return s;
+      return GoTop();
+    }
+    if (!mending) {
+      // Look again with the header byte held exclusively, then mend.
+      file_.Unlock(locks::kHeaderByte, 1);
+      continue;
+    }
+    if (pass >= 2) return done(Status::Corruption("end of file could not be mended"));
+    s = RepairEnd(size, &open_repair_);
+    if (!s.ok()) return done(s);
+    if (shared) file_.Unlock(locks::kHeaderByte, 1);  // read the mended file again
   }
-  auto done = [&](Status s) {
-    if (shared) file_.Unlock(locks::kHeaderByte, 1);
-    if (!s.ok() && s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
-    return s;
+}
+
+// The end of the file as an append cut short leaves it, mended (the header
+// byte is held exclusively, so no append is running):
+//   - a complete record after the counted ones that is blank (appended,
+//     never counted, never written): dropped; when another workstation has
+//     the table open it may already see that record, so it is kept, marked
+//     deleted and counted instead of cut off;
+//   - a partial record after the counted ones (a write cut short by a full
+//     disk), or bytes after the end-of-file mark: cut off.
+// Anything else is Corruption: the table is not what an append leaves.
+Status Table::RepairEnd(uint64_t size, std::string* note) {
+  const uint64_t count = layout_.header_count;
+  const uint64_t rl = layout_.record_length;
+  const uint64_t end = layout_.header_length + count * rl;
+  const std::string name = path().substr(path().rfind('/') + 1);
+  auto disagree = [&]() {
+    return Status::Corruption("record count in header (" + std::to_string(count) +
+                              ") disagrees with file size (" +
+                              std::to_string((size - layout_.header_length) / rl) + " records)");
   };
-  uint64_t size = 0;
-  Status s = file_.Size(&size);
-  if (!s.ok()) return done(s);
-  uint8_t first[dbf::kHeaderSize];
-  if (size < dbf::kHeaderSize) return done(Status::Corruption("truncated header"));
-  s = file_.ReadAt(0, first, sizeof first);
-  if (!s.ok()) return done(s);
-  uint32_t hlen = dbf::HeaderLengthOf(first);
-  if (hlen < dbf::kHeaderSize) return done(Status::Corruption("bad header length"));
-  if (hlen > size) return done(Status::Corruption("truncated header"));
-  std::string header(hlen, '\0');
-  s = file_.ReadAt(0, header.data(), hlen);
-  if (!s.ok()) return done(s);
-  s = dbf::ParseHeader(reinterpret_cast<const uint8_t*>(header.data()), header.size(), &layout_);
-  if (!s.ok()) return done(s);
-  uint64_t data = size - layout_.header_length;
-  uint64_t n = data / layout_.record_length;
-  uint64_t rest = data % layout_.record_length;
-  if (rest > 1) return done(Status::Corruption("truncated record at end of file"));
-  if (n > locks::kMaxRecords) return done(Status::Corruption("too many records"));
-  if (n != layout_.header_count) {
-    return done(Status::Corruption("record count in header (" +
-                                   std::to_string(layout_.header_count) +
-                                   ") disagrees with file size (" + std::to_string(n) +
-                                   " records)"));
-  }
-  count_ = static_cast<uint32_t>(n);
-  map_allowed_ = MappingAllowed(file_.handle());
-  for (size_t i = 0; i < layout_.fields.size(); ++i)
-    field_index_[layout_.fields[i].name] = static_cast<int>(i);
-  s = done(Status::OK());
+  if (size < end) return disagree();
+  std::string tail(static_cast<size_t>(std::min<uint64_t>(size - end, rl + 1)), '\0');
+  Status s = file_.ReadAt(end, tail.data(), tail.size());
   if (!s.ok()) return s;
-  return GoTop();
+  const char eof = static_cast<char>(dbf::kEndOfFile);
+  auto cut = [&]() {
+    Status st = file_.Truncate(end);
+    if (st.ok()) st = file_.WriteAt(end, &eof, 1);
+    return st;
+  };
+  if (tail.size() >= rl && tail.compare(0, rl, std::string(rl, ' ')) == 0 &&
+      (size - end == rl || (size - end == rl + 1 && tail[rl] == eof))) {
+    // Alone with the file when the open-mode byte can be had exclusively.
+    bool alone = mode_ == OpenMode::kExclusive ||
+                 file_.TryLock(locks::kOpenModeByte, 1, os::File::LockKind::kExclusive).ok();
+    if (alone) {
+      s = cut();
+      if (mode_ == OpenMode::kShared) {
+        Status back = file_.Lock(locks::kOpenModeByte, 1, os::File::LockKind::kShared);
+        if (s.ok()) s = back;
+      }
+    } else {
+      const char deleted = dbf::kDeletedFlag;
+      s = file_.WriteAt(end, &deleted, 1);
+      if (s.ok() && size - end == rl) s = file_.WriteAt(end + rl, &eof, 1);
+      int y, m, d;
+      dbf::Today(&y, &m, &d);
+      std::string stamp = dbf::DateAndCount(static_cast<uint32_t>(count + 1), y, m, d);
+      if (s.ok()) s = file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
+    }
+    if (!s.ok()) return s;
+    *note = "\xAD " + name + " REPARADO: REGISTRO EN BLANCO SIN CONTAR QUITADO !";
+    return Status::OK();
+  }
+  if (size - end < rl || tail[0] == eof) {
+    // A partial record, or anything after the end-of-file mark.
+    s = cut();
+    if (!s.ok()) return s;
+    *note = "\xAD " + name + " REPARADO: FINAL INCOMPLETO CORTADO !";
+    return Status::OK();
+  }
+  return disagree();
 }
 
 Status Table::Close() {
@@ -193,7 +279,6 @@ Status Table::ReadRecord(uint32_t recno) {
   recno_ = recno;
   eof_ = false;
   dirty_ = false;
-  keys_pending_ = false;
   return Status::OK();
 }
 
@@ -203,7 +288,6 @@ void Table::SetEof() {
   orig_ = buf_;
   eof_ = true;
   dirty_ = false;
-  keys_pending_ = false;
 }
 
 // --- Fields -----------------------------------------------------------------
@@ -384,34 +468,106 @@ Status Table::Recall() {
 }
 
 Status Table::Commit() {
-  if (!dirty_ && !keys_pending_) return Status::OK();
+  if (!dirty_) return Status::OK();
   if (eof_ || !RecordOk(recno_)) {
-    dirty_ = keys_pending_ = false;
+    dirty_ = false;
     return Status::OK();
   }
-  Status result;
-  if (dirty_) {
-    result = file_.WriteAt(RecordOffset(recno_), buf_.data(), buf_.size());
-    if (!result.ok()) return result;
-    modified_ = true;
+  Status s = WriteWithKeys(false);
+  if (!s.ok()) return s;
+  orig_ = buf_;
+  dirty_ = false;
+  DropLookahead();
+  return Status::OK();
+}
+
+// Writes the record buffer (appended: the new blank record, its end-of-file
+// mark and the header count) together with its keys. Every index whose key
+// changes gets its update mark before the record is written, so a crash
+// between the record and its keys leaves those indexes reading as damaged
+// (and rebuilt from the table), never silently stale.
+Status Table::WriteWithKeys(bool appended) {
+  struct Change {
+    size_t index;
+    std::string before, now;
+  };
+  std::vector<Change> changes;
+  for (size_t i = 0; i < indexes_.size(); ++i) {
+    std::string now = indexes_[i].key.Evaluate(buf_.data());
+    std::string before = appended ? std::string() : indexes_[i].key.Evaluate(orig_.data());
+    if (appended || before != now) changes.push_back(Change{i, std::move(before), std::move(now)});
   }
-  for (OpenIndexEntry& ix : indexes_) {
-    std::string now = ix.key.Evaluate(buf_.data());
+  size_t begun = 0;
+  auto end_all = [&](size_t from) {
+    for (size_t c = from; c < begun; ++c) indexes_[changes[c].index].index->EndUpdate();
+  };
+  for (; begun < changes.size(); ++begun) {
+    NtxIndex* ix = indexes_[changes[begun].index].index.get();
+    Status s = ix->BeginUpdate();
+    if (s.IsCorruption()) {
+      s = RepairIndex(changes[begun].index);
+      if (s.ok()) s = ix->BeginUpdate();
+    }
+    if (!s.ok()) {
+      end_all(0);
+      return s;
+    }
+  }
+  const uint64_t old_size = appended ? RecordOffset(recno_) : 0;
+  std::string bytes = buf_;
+  if (appended) bytes += static_cast<char>(dbf::kEndOfFile);
+  Status result = file_.WriteAt(RecordOffset(recno_), bytes.data(), bytes.size());
+  bool counted = false;
+  if (appended) {
+    if (result.ok()) {
+      int y, m, d;
+      dbf::Today(&y, &m, &d);
+      std::string stamp = dbf::DateAndCount(recno_, y, m, d);
+      result = file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
+      counted = result.ok();
+    }
+  }
+  // An append that failed is undone: the count first, then the record cut
+  // off. When even the count cannot be written back, the blank record
+  // stays, counted: a sound table either way.
+  auto undo_append = [&]() {
+    if (counted) {
+      int y, m, d;
+      dbf::Today(&y, &m, &d);
+      std::string stamp = dbf::DateAndCount(recno_ - 1, y, m, d);
+      if (!file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size()).ok()) return;
+    }
+    const char eof = static_cast<char>(dbf::kEndOfFile);
+    if (file_.Truncate(old_size).ok()) file_.WriteAt(old_size, &eof, 1);
+  };
+  if (!result.ok()) {
+    if (appended) undo_append();
+    end_all(0);
+    return result;
+  }
+  modified_ = true;
+  for (size_t c = 0; c < changes.size(); ++c) {
+    const Change& ch = changes[c];
+    NtxIndex* ix = indexes_[ch.index].index.get();
     Status s;
-    if (keys_pending_) {
-      s = ix.index->Insert(now, recno_);
+    if (!appended) {
+      s = ix->Remove(ch.before, recno_);
+      if (s.IsNotFound()) s = Status::OK();
+    }
+    if (s.ok()) s = ix->Insert(ch.now, recno_);
+    if (s.ok()) {
+      s = ix->EndUpdate();
     } else {
-      std::string before = ix.key.Evaluate(orig_.data());
-      if (before == now) continue;
-      s = ix.index->Remove(before, recno_);
-      if (s.ok() || s.IsNotFound()) s = ix.index->Insert(now, recno_);
+      ix->AbortUpdate();
     }
     if (!s.ok() && result.ok()) result = s;
   }
-  orig_ = buf_;
-  dirty_ = false;
-  keys_pending_ = false;
-  DropLookahead();
+  if (!result.ok() && appended) undo_append();  // a key could not be written
+  if (!result.ok()) {
+    // The indexes left marked damaged are rebuilt from the table now when
+    // the disk allows, else by the next workstation that reads them.
+    for (const Change& ch : changes) RepairIndex(ch.index);
+  }
   return result;
 }
 
@@ -493,24 +649,22 @@ Status Table::Append() {
     locked_rec_ = n;
     if (previous != 0) file_.Unlock(locks::kRecordBase + previous, 1);
   }
-  std::string rec = Blank(layout_.record_length);
-  std::string bytes = rec + static_cast<char>(dbf::kEndOfFile);
-  s = file_.WriteAt(RecordOffset(n), bytes.data(), bytes.size());
-  if (s.ok()) {
-    int y, m, d;
-    dbf::Today(&y, &m, &d);
-    std::string stamp = dbf::DateAndCount(n, y, m, d);
-    s = file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size());
-  }
-  if (!s.ok()) return release(s);
-  count_ = n;
-  release(Status::OK());
-  buf_ = rec;
-  orig_ = rec;
+  buf_ = Blank(layout_.record_length);
+  orig_ = buf_;
   recno_ = n;
   bof_ = eof_ = found_ = false;
   dirty_ = false;
-  keys_pending_ = !indexes_.empty();
+  s = WriteWithKeys(true);
+  if (!s.ok()) {
+    if (shared && !table_locked_ && locked_rec_ == n) {
+      file_.Unlock(locks::kRecordBase + n, 1);
+      locked_rec_ = 0;
+    }
+    SetEof();
+    return release(s);
+  }
+  count_ = n;
+  release(Status::OK());
   return Status::OK();
 }
 

@@ -18,9 +18,20 @@
 // needed, so records appended by other workstations are seen; records are
 // read from the file at every move, never kept across moves.
 //
-// Damage. Open validates the header (dbf_format.h) and the file size; any
-// disagreement is Corruption and nothing is written. A numeric field whose
-// text is not a number reads as Corruption.
+// Damage. Open validates the header (dbf_format.h) and the file size. The
+// end an append cut short leaves (a blank record not counted, a partial
+// record) is mended under the header lock and said (TakeOpenRepair); bytes
+// after the end-of-file mark are ignored; any other disagreement is
+// Corruption and nothing is written. A numeric field whose text is not a
+// number reads as Corruption. An index found damaged while the table is
+// used (update mark left by a writer that stopped, keys out of order, a walk
+// that goes round) is rebuilt in place under its lock and the operation
+// retried once (TakeIndexRepairs names the files).
+//
+// Crash safety of writes: a record whose keys change is written between
+// NtxIndex::BeginUpdate and EndUpdate of every index concerned; an append
+// writes the blank record, then the count, then its keys, and a failure on
+// the way (a full disk) undoes it.
 #pragma once
 
 #include <cstdint>
@@ -240,8 +251,21 @@ class Table {
   // Opens each index; a missing file is built, a damaged one (Corruption) is
   // rebuilt; both are listed in `report`. The first becomes controlling.
   Status OpenIndexes(const std::vector<IndexFile>& list, IndexReport* report = nullptr);
-  // Rebuilds every open index from the table.
+  // Rebuilds every open index from the table, in place (other workstations
+  // that have the files open see the new trees).
   Status Reindex();
+  // Index files found damaged and rebuilt in place since the last call
+  // (file paths), and repairs of the table itself made when it was opened
+  // (texts): for the workstation's message line or standard error.
+  std::vector<std::string> TakeIndexRepairs();
+  // Rebuilds index `order` in place although it reads as sound (it was
+  // found to disagree with the table); noted like a repair.
+  Status RebuildIndex(int order);
+  std::string TakeOpenRepair() {
+    std::string out;
+    out.swap(open_repair_);
+    return out;
+  }
   void CloseIndexes();
   int IndexCount() const { return static_cast<int>(indexes_.size()); }
   // 0 = record-number order, 1..IndexCount(). Keeps the current record.
@@ -290,6 +314,27 @@ class Table {
   // Navigation helpers; controlling index or natural order.
   Status FirstVisible(bool forward);  // top or bottom
   Status StepVisible(bool forward);   // one visible record on
+  Status FirstVisibleOnce(bool forward);
+  Status StepVisibleOnce(bool forward);
+  Status WithRepair(const std::function<Status()>& op);
+  // Steps of the current walk in index order, in one direction: more than
+  // the table has records means the index goes round (damage).
+  uint64_t walk_steps_ = 0;
+  bool walk_forward_ = true;
+  // Index damage repaired in place, in file paths, not yet reported.
+  std::vector<std::string> repairs_;
+  // Rebuilds index i in place when it is still damaged under its lock.
+  Status RepairIndex(size_t i);
+  // Creates `path` when missing and rebuilds it in place from this table
+  // unless it is found sound under the lock (only_if_damaged).
+  Status RepairIndexFile(const std::string& path, const KeyExpr& key, bool only_if_damaged,
+                         std::unique_ptr<NtxIndex>* out, bool* rebuilt);
+  // Repairs of the end of the file found at open (header lock held shared).
+  Status RepairEnd(uint64_t size, std::string* note);
+  // The key updates of a record write: every index whose key changes is
+  // marked before the record is written (BeginUpdate) and brought up to date
+  // after it.
+  Status WriteWithKeys(bool appended);
   Status LandOnEntry(const std::optional<IndexEntry>& e);
   Status BuildEntries(const KeyExpr& key, std::vector<IndexEntry>* entries);
   Status ReleaseRecordLock();
@@ -304,7 +349,7 @@ class Table {
   std::string buf_;   // current record bytes
   std::string orig_;  // the record as read or last written
   bool dirty_ = false;
-  bool keys_pending_ = false;  // appended record whose keys are not yet indexed
+  std::string open_repair_;  // what Open mended at the end of the file
   bool modified_ = false;      // a write happened since open (date stamp)
   uint32_t locked_rec_ = 0;
   bool table_locked_ = false;

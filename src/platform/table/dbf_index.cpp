@@ -94,6 +94,57 @@ Status Table::BuildEntries(const KeyExpr& key, std::vector<IndexEntry>* entries)
   return Status::OK();
 }
 
+Status Table::RepairIndexFile(const std::string& path, const KeyExpr& key, bool only_if_damaged,
+                              std::unique_ptr<NtxIndex>* out, bool* rebuilt) {
+  // A missing file is created empty (by exactly one workstation) and then
+  // built in place like a damaged one, so that workstations starting
+  // together all end up with the same file.
+  Status s = os::CreateNewFile(path);
+  if (!s.ok()) return s;
+  NtxKeyDef keydef{key.text(), key.length(), key.decimals()};
+  std::unique_ptr<NtxIndex> ix;
+  s = NtxIndex::OpenForRepair(path, keydef, &ix);
+  if (!s.ok()) return s;
+  s = ix->Rebuild([this, &key](std::vector<IndexEntry>* entries) { return BuildEntries(key, entries); },
+                  only_if_damaged, rebuilt);
+  if (!s.ok()) return s;
+  *out = std::move(ix);
+  return Status::OK();
+}
+
+Status Table::RepairIndex(size_t i) {
+  DropLookahead();
+  OpenIndexEntry& oi = indexes_[i];
+  bool rebuilt = false;
+  Status s = oi.index->Rebuild(
+      [this, &oi](std::vector<IndexEntry>* entries) { return BuildEntries(oi.key, entries); },
+      /*only_if_damaged=*/true, &rebuilt);
+  if (!s.ok()) return s;
+  if (rebuilt) repairs_.push_back(oi.index->path());
+  return Status::OK();
+}
+
+Status Table::RebuildIndex(int order) {
+  if (order < 1 || order > IndexCount())
+    return Status::InvalidArgument(path() + ": no order " + std::to_string(order));
+  DropLookahead();
+  Status s = Commit();
+  if (!s.ok()) return s;
+  OpenIndexEntry& oi = indexes_[static_cast<size_t>(order - 1)];
+  s = oi.index->Rebuild(
+      [this, &oi](std::vector<IndexEntry>* entries) { return BuildEntries(oi.key, entries); },
+      /*only_if_damaged=*/false, nullptr);
+  if (!s.ok()) return s;
+  repairs_.push_back(oi.index->path());
+  return Status::OK();
+}
+
+std::vector<std::string> Table::TakeIndexRepairs() {
+  std::vector<std::string> out;
+  out.swap(repairs_);
+  return out;
+}
+
 Status Table::BuildIndex(const std::string& path, const std::string& expression) {
   DropLookahead();
   Status s = Commit();
@@ -101,12 +152,10 @@ Status Table::BuildIndex(const std::string& path, const std::string& expression)
   KeyExpr key;
   s = KeyExpr::Parse(expression, layout_, &key);
   if (!s.ok()) return s;
-  std::vector<IndexEntry> entries;
-  s = BuildEntries(key, &entries);
-  if (!s.ok()) return s;
-  NtxKeyDef keydef{key.text(), key.length(), key.decimals()};
+  // In place, never by rename: a workstation that has the file open keeps
+  // writing into the file everybody reads.
   std::unique_ptr<NtxIndex> ix;
-  s = NtxIndex::Build(path, keydef, std::move(entries), &ix);
+  s = RepairIndexFile(path, key, /*only_if_damaged=*/false, &ix, nullptr);
   if (!s.ok()) return s;
   for (OpenIndexEntry& oi : indexes_) {
     if (oi.index->path() == path) {
@@ -125,10 +174,9 @@ Status Table::BuildIndex(const std::string& path, const std::string& expression)
 
 Status Table::OpenIndexes(const std::vector<IndexFile>& list, IndexReport* report) {
   for (const IndexFile& keydef : list) {
-    Status s;
     bool missing = !os::FileExists(keydef.path);
     if (!missing) {
-      s = OpenIndex(keydef.path, keydef.expression);
+      Status s = OpenIndex(keydef.path, keydef.expression);
       if (s.ok()) continue;
       if (s.IsNotFound()) {
         missing = true;
@@ -136,9 +184,19 @@ Status Table::OpenIndexes(const std::vector<IndexFile>& list, IndexReport* repor
         return s;
       }
     }
-    s = BuildIndex(keydef.path, keydef.expression);
+    // Missing or damaged: built in place, unless another workstation did it
+    // meanwhile (then it is only opened).
+    Status s = Commit();
     if (!s.ok()) return s;
-    if (report) (missing ? report->built_missing : report->rebuilt_damaged).push_back(keydef.path);
+    KeyExpr key;
+    s = KeyExpr::Parse(keydef.expression, layout_, &key);
+    if (!s.ok()) return s;
+    std::unique_ptr<NtxIndex> ix;
+    bool rebuilt = false;
+    s = RepairIndexFile(keydef.path, key, /*only_if_damaged=*/true, &ix, &rebuilt);
+    if (!s.ok()) return s;
+    indexes_.push_back(OpenIndexEntry{std::move(ix), std::move(key)});
+    if (report && rebuilt) (missing ? report->built_missing : report->rebuilt_damaged).push_back(keydef.path);
   }
   if (!indexes_.empty()) {
     order_ = 1;
@@ -152,12 +210,11 @@ Status Table::Reindex() {
   Status s = Commit();
   if (!s.ok()) return s;
   for (OpenIndexEntry& oi : indexes_) {
-    std::vector<IndexEntry> entries;
-    s = BuildEntries(oi.key, &entries);
-    if (!s.ok()) return s;
-    // In place, so that other workstations with the file open see the new
-    // tree.
-    s = oi.index->Rebuild(std::move(entries));
+    // In place, with the entries read under the index lock, so that other
+    // workstations with the file open see the new tree.
+    s = oi.index->Rebuild(
+        [this, &oi](std::vector<IndexEntry>* entries) { return BuildEntries(oi.key, entries); },
+        /*only_if_damaged=*/false, nullptr);
     if (!s.ok()) return s;
   }
   return Status::OK();

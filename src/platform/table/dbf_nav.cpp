@@ -44,9 +44,27 @@ Status Table::LandOnEntry(const std::optional<IndexEntry>& e) {
   return ReadRecord(e->recno);
 }
 
+// An operation on the controlling index, run again once after the index was
+// found damaged and rebuilt in place (the rebuild is noted for the
+// workstation's message line).
+Status Table::WithRepair(const std::function<Status()>& op) {
+  Status s = op();
+  if (!s.IsCorruption() || order_ == 0) return s;
+  const std::string& ix = indexes_[static_cast<size_t>(order_ - 1)].index->path();
+  if (s.message().compare(0, ix.size(), ix) != 0) return s;  // the table's own damage
+  Status r = RepairIndex(static_cast<size_t>(order_ - 1));
+  if (!r.ok()) return s;
+  return op();
+}
+
 // Top (forward) or bottom (backward) visible record; end of file and bof when
 // there is none.
 Status Table::FirstVisible(bool forward) {
+  return WithRepair([this, forward] { return FirstVisibleOnce(forward); });
+}
+
+Status Table::FirstVisibleOnce(bool forward) {
+  walk_steps_ = 0;
   Status s = RefreshCount();
   if (!s.ok()) return s;
   if (order_ == 0) {
@@ -112,6 +130,10 @@ Status Table::NextInOrder(const IndexEntry& here, std::optional<IndexEntry>* nex
 // One visible record forward or backward from the current one. Past the end:
 // end of file. Before the start: the top record with bof set.
 Status Table::StepVisible(bool forward) {
+  return WithRepair([this, forward] { return StepVisibleOnce(forward); });
+}
+
+Status Table::StepVisibleOnce(bool forward) {
   Status s;
   if (order_ == 0) {
     if (forward) {
@@ -140,6 +162,18 @@ Status Table::StepVisible(bool forward) {
     }
   } else {
     NtxIndex* ix = indexes_[static_cast<size_t>(order_ - 1)].index.get();
+    // A walk in one direction meets every record at most once; one that
+    // goes on longer goes round in a damaged index.
+    if (forward != walk_forward_) walk_steps_ = 0;
+    walk_forward_ = forward;
+    if (++walk_steps_ > static_cast<uint64_t>(count_) + 2) {
+      s = RefreshCount();
+      if (!s.ok()) return s;
+      if (walk_steps_ > static_cast<uint64_t>(count_) + 2) {
+        walk_steps_ = 0;
+        return Status::Corruption(ix->path() + ": a walk in index order does not end");
+      }
+    }
     std::optional<IndexEntry> e;
     if (eof_) {
       if (forward) return Status::OK();
@@ -214,20 +248,23 @@ Status Table::Seek(std::string_view text) {
   if (!s.ok()) return s;
   if (order_ == 0) return Status::InvalidArgument(path() + ": seek without an index");
   bof_ = eof_ = found_ = false;
-  OpenIndexEntry& oi = indexes_[static_cast<size_t>(order_ - 1)];
-  std::string search = oi.key.SeekText(text);
-  if (search.size() > static_cast<size_t>(oi.key.length()))
-    search.resize(static_cast<size_t>(oi.key.length()));
-  std::optional<IndexEntry> e;
-  s = oi.index->SeekGE(search, &e);
-  while (s.ok()) {
-    s = LandOnEntry(e);
-    if (!s.ok() || eof_ || !Hidden()) break;
-    s = oi.index->Next(*e, &e);
-  }
-  if (!s.ok()) return s;
-  found_ = !eof_ && e && e->key.compare(0, search.size(), search) == 0;
-  return Status::OK();
+  walk_steps_ = 0;
+  std::string search = indexes_[static_cast<size_t>(order_ - 1)].key.SeekText(text);
+  return WithRepair([this, &search] {
+    OpenIndexEntry& oi = indexes_[static_cast<size_t>(order_ - 1)];
+    if (search.size() > static_cast<size_t>(oi.key.length()))
+      search.resize(static_cast<size_t>(oi.key.length()));
+    std::optional<IndexEntry> e;
+    Status st = oi.index->SeekGE(search, &e);
+    while (st.ok()) {
+      st = LandOnEntry(e);
+      if (!st.ok() || eof_ || !Hidden()) break;
+      st = oi.index->Next(*e, &e);
+    }
+    if (!st.ok()) return st;
+    found_ = !eof_ && e && e->key.compare(0, search.size(), search) == 0;
+    return Status::OK();
+  });
 }
 
 Status Table::SeekNumber(int64_t units) {
