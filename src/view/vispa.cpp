@@ -54,16 +54,8 @@ std::string Trim(std::string_view t) {
 
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
-void Message(shell::Shell& sh, const std::string& text) {
-  shell::Blank(sh, 23, 1, 23, 78);
-  Say(sh, 23, 4, text.substr(0, 75));
-}
-
-void ShowFailure(shell::Shell& sh, const Status& st) {
-  shell::Beep(sh);
-  Message(sh, u8"¡ ERROR ! "_cp + cp850::FromUtf8(st.ToString()));
-  sh.con.GetKey();
-}
+using shell::Message;
+using shell::ShowFailure;
 
 // The 13 characters of a mask with `commas` groups: "99,999,999.99".
 std::string Masked(Money m, bool all_groups) {
