@@ -6,6 +6,7 @@
 #include "office/direct.h"
 #include "office/finish.h"
 #include "office/maintenance.h"
+#include "office/reddespa.h"
 #include "office/stats.h"
 #include "shell/select.h"
 #include "wealth/entrapat.h"
@@ -24,6 +25,7 @@ shell::EntryRoutines Routines() {
   r.ENTRAIMP = forms::ENTRAIMP;
   r.IMPRDIRE = IMPRDIRE;
   r.ENTESTAD = ENTESTAD;
+  r.ENTRADES = ENTRADES;
   r.ENTRAVIS = view::ENTRAVIS;
   return r;
 }
