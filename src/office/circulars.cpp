@@ -294,6 +294,7 @@ void EDITCIRC(Shell& sh) {
   if (sh.con.input_ended()) return;
   sh.con.Restore(saved);
   Blank(sh, 5, 1, 21, 78);
+  Blank(sh, 23, 1, 23, 78);
   std::string keep = "+", test = "-";
   for (;;) {
     Say(sh, 12, 17, "Guardar Texto   +/-: ");

@@ -79,9 +79,16 @@ int FeeLineNumber(const std::string& texto) {
 }
 
 Date FeeLineDate(const std::string& texto) {
+  // "dd-mm-yy" of an invoice: years 00-79 are 20yy (invoices are issued
+  // after the return's year), 80-99 19yy.
   Date d;
-  if (texto.size() >= 12) Date::FromDmy(texto.substr(4, 8), &d);
-  return d;
+  if (texto.size() < 12) return d;
+  const std::string t = texto.substr(4, 8);
+  int dd = 0, mm = 0, yy = 0;
+  if (std::sscanf(t.c_str(), "%2d-%2d-%2d", &dd, &mm, &yy) != 3) return d;
+  Date probe;
+  if (!Date::FromDmy(t, &probe)) return d;  // not a real day
+  return Date::FromYmd(yy < 80 ? 2000 + yy : 1900 + yy, mm, dd);
 }
 
 namespace {

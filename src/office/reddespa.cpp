@@ -169,6 +169,7 @@ void LISTFACT(view::Output& o, InvoiceList& list, const Invoice& inv, const Reci
   };
   bool first = true;
   int row = 0;
+  int name_row = -1;  // the name's row takes the second line
   for (const FeeLine& l : inv.lines) {
     if (l.blank()) continue;
     if (first) {
@@ -176,6 +177,9 @@ void LISTFACT(view::Output& o, InvoiceList& list, const Invoice& inv, const Reci
       PrintAt(o, row, 1, Transform(static_cast<int64_t>(inv.number), kNumberMask));
       PrintAt(o, row, 7, inv.date.ToDmy());
       PrintAt(o, row, 16, Num3(inv.family) + "/" + std::to_string(inv.decl));
+    } else if (name_row >= 0) {
+      row = name_row;
+      name_row = -1;
     } else {
       row = next(true);
     }
@@ -184,10 +188,8 @@ void LISTFACT(view::Output& o, InvoiceList& list, const Invoice& inv, const Reci
     if (l.ret == "+") PrintAt(o, row, 66, "R.");
     PrintAt(o, row, 69, Transform(l.amount, "999,999.99"));
     if (first) {
-      row = next(true);
-      PrintAt(o, row, 1, Pad(r.name, 30));
-      o.dev.MoveTo(row - 1);  // the second line goes on the name's row
-      --list.count;
+      name_row = next(true);
+      PrintAt(o, name_row, 1, Pad(r.name, 30));
       first = false;
     }
   }
@@ -572,7 +574,7 @@ struct InvoiceScreen {
         std::array<Concept, 9> cs;
         if (ReadConcepts(*sh.s.areas, &cs).ok()) {
           const Concept& c = cs[t[0] - '1'];
-          l.text = Pad(c.text, kConceptWidth);
+          l.text = Pad(cp850::ToUpper(c.text), kConceptWidth);
           l.iva = c.iva;
           l.ret = c.ret;
           l.amount = c.amount;
@@ -590,7 +592,7 @@ struct InvoiceScreen {
         ++n;
         continue;
       }
-      l.text = Pad(text, kConceptWidth);
+      l.text = Pad(cp850::ToUpper(text), kConceptWidth);
       if (l.iva != "+" && l.iva != "-") l.iva = "+";
       if (l.ret != "+" && l.ret != "-") l.ret = "+";
       auto flag = [this](std::string* v) {
