@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "office/circulars.h"
 #include "office/despacho_kit.h"
@@ -227,7 +228,7 @@ void IMPRFACT(view::Output& o, const Invoice& inv, const Recipient& r, bool invo
   if (invoice) PrintAt(o, b + 2, 10, "Fra.");
   PrintAt(o, b + 2, 15, Transform(static_cast<int64_t>(inv.number), kNumberMask));
   PrintAt(o, b + 2, 25, RTrim(m.MMEMLUGAR.value_or("")));
-  std::string total = Transform(t.total.cents() / 100, "99,999,999");
+  std::string total = Transform(t.total, "99,999,999");
   for (char& c : total) {
     if (c != ' ') break;
     c = '*';
@@ -253,11 +254,13 @@ void IMPRFACT(view::Output& o, const Invoice& inv, const Recipient& r, bool invo
     PrintAt(o, row, 35, Transform(t.ret_base, "999,999.99"));
     PrintAt(o, row, 56, Transform(-t.ret, "999,999.99"));
   }
+  // The lower part, put in row order (the printer only moves forward).
+  std::map<int, std::vector<std::pair<int, std::string>>> lower;
   if (invoice) {
-    PrintAt(o, b + 12, 3, "PAGADERA :");
-    PrintAt(o, b + 12, 15, RTrim(inv.payment));
+    lower[12].push_back({3, "PAGADERA :"});
+    lower[12].push_back({15, RTrim(inv.payment)});
   } else {
-    PrintAt(o, b + 13, 15, RTrim(inv.payment));
+    lower[13].push_back({15, RTrim(inv.payment)});
   }
   const bool head = m.MMEMCABFAC.value_or("-") == "+";
   const std::string lines[6] = {Line(m.MMEMLINEA1), Line(m.MMEMLINEA2), Line(m.MMEMLINEA3),
@@ -267,13 +270,17 @@ void IMPRFACT(view::Output& o, const Invoice& inv, const Recipient& r, bool invo
     for (int i = 0; i < (invoice ? 6 : 5); ++i) {
       const std::string text = i == 0 ? Ctl(o, "\x1B" "E") + lines[0] + Ctl(o, "\x1B" "F")
                                        : Ctl(o, "\x0F") + lines[i] + Ctl(o, "\x12");
-      PrintAt(o, b + first + i, 50, text);
+      lower[first + i].push_back({50, text});
     }
   }
-  if (invoice) PrintAt(o, b + 15, 3, r.nif);
-  PrintAt(o, b + 15, 15, r.name);
-  PrintAt(o, b + 16, 15, r.street);
-  PrintAt(o, b + 17, 15, r.town);
+  if (invoice) lower[15].push_back({3, r.nif});
+  lower[15].push_back({15, r.name});
+  lower[16].push_back({15, r.street});
+  lower[17].push_back({15, r.town});
+  for (auto& [row, pieces] : lower) {
+    std::sort(pieces.begin(), pieces.end());
+    for (const auto& [col, text] : pieces) PrintAt(o, b + row, col, text);
+  }
   o.dev.MoveTo(b + 23);
   Eject(o);
 }
@@ -511,9 +518,13 @@ struct InvoiceScreen {
   // The form; false on Escape (nothing kept).
   bool Form() {
     // Number.
+    bool refused = false;
     for (;;) {
-      Blank(sh, 23, 1, 23, 78);
-      Say(sh, 23, 4, "(0) S\xA2lo Preparar / (-) Salir ");
+      if (!refused) {
+        Blank(sh, 23, 1, 23, 78);
+        Say(sh, 23, 4, "(0) S\xA2lo Preparar / (-) Salir ");
+      }
+      refused = false;
       if (inv.number == 0) Blank(sh, 6, 34, 6, 48);
       Say(sh, 6, 49, is_new ? "ALTA" : "MODIFICACION");
       int number = inv.number;
@@ -524,6 +535,7 @@ struct InvoiceScreen {
       }
       if (is_new && number != 0 && number <= last_number) {
         Refused(u8"¡ ALTA ANTERIOR : "_cp + Num4(last_number) + " !", 35);
+        refused = true;
         continue;
       }
       inv.number = number;
