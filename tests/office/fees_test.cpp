@@ -474,3 +474,30 @@ TEST_F(FeesTest, TheInvoiceAndTheReceiptForms) {
 
 }  // namespace
 }  // namespace declarix::office
+
+namespace declarix::office {
+namespace {
+
+TEST_F(FeesTest, OnlyOneWorkstationInTheOfficeUtilities) {
+  // Another workstation holds record 16 of RENTEXTO.
+  os::File other;
+  ASSERT_TRUE(other.Open(dir_.path() + "/RENTEXTO.DBF", os::File::Mode::kReadWrite).ok());
+  ASSERT_TRUE(other.TryLock(1000000000ULL + 16, 1, os::File::LockKind::kExclusive).ok());
+  w().s().MOPCION = "1";
+  w().Keys({"<Enter>"});
+  ENTRADES(w().sh());
+  EXPECT_EQ(w().con().Asked(u8"¡ HAY OTRO USUARIO EN UTILIDADES DE DESPACHO ! "), 1);
+  ASSERT_TRUE(other.Unlock(1000000000ULL + 16, 1).ok());
+  // Free again: the letterhead screen, its rates changed and saved.
+  w().Keys({"+", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>",
+            "+", "-", "10", "<Enter>", "<Enter>"});
+  ENTRADES(w().sh());
+  Settings m;
+  ASSERT_TRUE(shell::LoadSettings(dir_.path() + "/" + shell::kSettingsFile, &m).ok());
+  EXPECT_EQ(m.MMEMIVA, 10);
+  EXPECT_EQ(m.MMEMCABFAC, "+");
+  EXPECT_EQ(m.MMEMCABE, "-");
+}
+
+}  // namespace
+}  // namespace declarix::office
