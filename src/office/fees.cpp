@@ -277,23 +277,87 @@ Status WriteConcepts(table::WorkAreas& areas, const std::array<Concept, 9>& conc
 
 // ---- Counter ---------------------------------------------------------------------
 
+namespace {
+
+// The copy of the counter kept in record 14 of RENTEXTO: characters 61-64
+// the last number, 65-72 its date (YYYYMMDD). The settings file may be
+// written back by a workstation that read it before another one issued
+// numbers; this copy is written only under the lock, so the counter never
+// goes back.
+constexpr size_t kCounterAt = 60;
+
+void ParseCounter(const std::string& texto, int* number, Date* date) {
+  *number = 0;
+  *date = Date();
+  if (texto.size() < kCounterAt + 12) return;
+  const std::string n = texto.substr(kCounterAt, 4);
+  for (char c : n) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') {
+      *number = 0;
+      return;
+    }
+    *number = *number * 10 + (c - '0');
+  }
+  Date::FromDbf(texto.substr(kCounterAt + 4, 8), date);
+}
+
+}  // namespace
+
 CounterLock::CounterLock(Session& s) : s_(s) {
-  status_ = file_.Open(s.data_dir + "/" + store::kRentexto, os::File::Mode::kReadWrite);
-  if (status_.ok())
-    status_ = file_.Lock(table::locks::kRecordBase + kCounterLockRecord, 1, os::File::LockKind::kExclusive);
+  if (!s.areas || !(table_ = s.areas->At(store::kAreaTexto))) {
+    status_ = Status::NotFound("RENTEXTO");
+    return;
+  }
+  was_ = table_->RecNo();
+  // Waits for the other workstations (each holds it for one save or one
+  // numbering run).
+  for (int attempt = 0;; ++attempt) {
+    status_ = table_->GoTo(kCounterLockRecord);
+    if (status_.ok() && table_->Eof()) status_ = Status::NotFound("RENTEXTO record 14");
+    if (status_.ok()) status_ = table_->LockRecord();
+    if (status_.ok() || !status_.IsLocked() || attempt >= 600) break;
+    table::SleepPause().Wait(50);
+  }
   if (!status_.ok()) return;
+  locked_ = true;
   Settings on_disk = s.mem;
   status_ = shell::LoadSettings(s.data_dir + "/" + shell::kSettingsFile, &on_disk);
   if (!status_.ok()) return;
-  s.mem.MMEMNUMERO = on_disk.MMEMNUMERO;
-  s.mem.MMEMFECHA = on_disk.MMEMFECHA;
+  std::string texto;
+  status_ = table_->GetString("TEXTO", &texto);
+  if (!status_.ok()) return;
+  int kept = 0;
+  Date kept_date;
+  ParseCounter(Pad(texto, 80), &kept, &kept_date);
+  const int disk = static_cast<int>(on_disk.MMEMNUMERO.value_or(0));
+  s.mem.MMEMNUMERO = std::max(kept, disk);
+  Date last = on_disk.MMEMFECHA.value_or(Date());
+  if (last.empty() || (!kept_date.empty() && last < kept_date)) last = kept_date;
+  s.mem.MMEMFECHA = last;
 }
 
 CounterLock::~CounterLock() {
-  if (file_.is_open()) (void)file_.Unlock(table::locks::kRecordBase + kCounterLockRecord, 1);
+  if (!table_) return;
+  if (locked_) (void)table_->Unlock();
+  if (was_ > 0) (void)table_->GoTo(was_);
 }
 
-Status CounterLock::Save() { return shell::SaveSettings(s_); }
+Status CounterLock::Save() {
+  if (!locked_) return status_.ok() ? Status::Locked("invoice counter") : status_;
+  std::string texto;
+  Status st = table_->GetString("TEXTO", &texto);
+  if (!st.ok()) return st;
+  texto = Pad(texto, 80);
+  char n[8];
+  std::snprintf(n, sizeof n, "%4d", static_cast<int>(s_.mem.MMEMNUMERO.value_or(0)));
+  const Date d = s_.mem.MMEMFECHA.value_or(Date());
+  texto.replace(kCounterAt, 12, std::string(n) + d.ToDbf());
+  st = table_->PutString("TEXTO", texto);
+  if (st.ok()) st = table_->Commit();
+  if (st.ok()) st = shell::SaveSettings(s_);
+  return st;
+}
 
 Status IssueInvoiceNumber(Session& s, int typed, Date date, int* counter_now,
                           const std::function<Status()>& save) {

@@ -9,10 +9,12 @@
 // VALOR is the line's amount.
 //
 // Invoice counter: MMEMNUMERO (last number issued) and MMEMFECHA (its date)
-// of the settings file. Every workstation reads and advances them while it
-// holds the counter lock (record 14 of RENTEXTO, through its own file
-// handle), so two workstations never give the same number and a run of
-// automatic numbering never leaves a gap.
+// of the settings file, with a copy in record 14 of RENTEXTO. Every
+// workstation reads and advances them while it holds the lock of that
+// record, so two workstations never give the same number and a run of
+// automatic numbering never leaves a gap; the copy keeps the counter from
+// going back when a workstation writes its settings file from an older
+// reading.
 #pragma once
 
 #include <array>
@@ -94,8 +96,10 @@ Status WriteConcepts(table::WorkAreas& areas, const std::array<Concept, 9>& conc
 
 // ---- The shared counter -----------------------------------------------------
 
-// Holds the counter lock while it lives and brings MMEMNUMERO and MMEMFECHA
-// of the settings file into the session (the other settings are left).
+// Holds the counter lock while it lives (record 14 of RENTEXTO, waiting for
+// another workstation up to half a minute) and brings the counter into the
+// session's MMEMNUMERO and MMEMFECHA (the other settings are left). The
+// RENTEXTO table (area 2) must not take another record lock meanwhile.
 class CounterLock {
  public:
   explicit CounterLock(Session& s);
@@ -109,7 +113,9 @@ class CounterLock {
  private:
   Session& s_;
   Status status_;
-  os::File file_;
+  table::Table* table_ = nullptr;
+  uint32_t was_ = 0;
+  bool locked_ = false;
 };
 
 // The number a new invoice of preparation takes. `typed` 0 prepares the

@@ -205,8 +205,11 @@ TEST_F(FeesTest, AnotherWorkstationTookTheNumberMeanwhile) {
   // before this one saves number 1.
   int counter = 0;
   w().s().mem.MMEMNUMERO = 0;
+  table::WorkAreas other_areas;
+  ASSERT_TRUE(store::OpenPermanentTables(dir_.path(), other_areas).ok());
   Session other;
   other.data_dir = dir_.path();
+  other.areas = &other_areas;
   other.mem = w().s().mem;
   ASSERT_TRUE(IssueInvoiceNumber(other, 3, Date::FromYmd(2019, 5, 20), &counter,
                                  [] { return Status::OK(); })
@@ -226,6 +229,15 @@ TEST_F(FeesTest, AnotherWorkstationTookTheNumberMeanwhile) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(counter, 3);
   EXPECT_EQ(CounterOnDisk(), 3);
+  // This workstation writes its settings from its old reading (counter 0):
+  // the next number is still 4.
+  w().s().mem.MMEMNUMERO = 0;
+  ASSERT_TRUE(shell::SaveSettings(w().s()).ok());
+  EXPECT_TRUE(IssueInvoiceNumber(w().s(), 3, inv.date, &counter, [] { return Status::OK(); })
+                  .IsInvalidArgument());
+  EXPECT_EQ(counter, 3);
+  ASSERT_TRUE(IssueInvoiceNumber(w().s(), 4, inv.date, &counter, [] { return Status::OK(); }).ok());
+  EXPECT_EQ(CounterOnDisk(), 4);
 }
 
 TEST_F(FeesTest, EscapeKeepsNothingAndAReopenedInvoiceShowsItsThreeLines) {

@@ -118,7 +118,9 @@ TEST(TextEditor, CtrlWKeepsAndEscapeAbandons) {
     const bool kept = ed.Edit(con, Rect{7, 16, 22, 35}, Attr());
     EXPECT_EQ(kept, end == key::kCtrlW);
     EXPECT_EQ(ed.Lines(), end == key::kCtrlW ? Lines{"nuevo texto"} : Lines{"texto"});
-    if (kept) EXPECT_EQ(con.Text(7, 16, 11), "nuevo texto");
+    if (kept) {
+      EXPECT_EQ(con.Text(7, 16, 11), "nuevo texto");
+    }
   }
   // The end of input abandons too.
   MemoryConsole con;
