@@ -5,6 +5,7 @@
 
 #include "office/eleme.h"
 #include "office/finish.h"
+#include "office/reddespa.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "shell/kit.h"
@@ -548,8 +549,10 @@ void ENTRAACA(Shell& sh) {
   if (sh.con.input_ended()) return;
   PREPABAN(sh);
   if (sh.con.input_ended()) return;
-  // The fee preparation (MMEMFACTUR "+") comes here once the office's fees
-  // exist.
+  if (s.mem.MMEMFACTUR == "+") {
+    PREPAFAC(sh);
+    if (sh.con.input_ended()) return;
+  }
   IMPRCOMP(sh);
   areas.UnlockAll();
   areas.Select(store::kAreaLista);

@@ -8,6 +8,7 @@
 #include "office/finish.h"
 #include "office/lists.h"
 #include "office/maintenance.h"
+#include "office/reddespa.h"
 #include "office/stats.h"
 #include "shell/select.h"
 #include "wealth/entrapat.h"
@@ -27,6 +28,7 @@ shell::EntryRoutines Routines() {
   r.ENTRAIMP = forms::ENTRAIMP;
   r.IMPRDIRE = IMPRDIRE;
   r.ENTESTAD = ENTESTAD;
+  r.ENTRADES = ENTRADES;
   r.ENTRAVIS = view::ENTRAVIS;
   r.ENTRALIS = ENTRALIS;
   r.ENTVISPA = view::ENTVISPA;

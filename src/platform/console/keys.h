@@ -30,6 +30,10 @@ inline constexpr Key kRight = 0x10E;
 inline constexpr Key kCtrlW = 0x10F;  // ends an input form, as PgDn
 inline constexpr Key kF1 = 0x110;     // kF1 + n - 1 is Fn, n = 1 .. 10
 inline constexpr Key kF10 = kF1 + 9;
+// Commands of the text editor.
+inline constexpr Key kCtrlY = 0x120;  // delete the line
+inline constexpr Key kCtrlT = 0x121;  // delete the word
+inline constexpr Key kCtrlB = 0x122;  // reformat the paragraph
 // No more input: the key script of a test ran out, or the terminal is gone.
 // Every loop that waits for keys must end when it sees it.
 inline constexpr Key kScriptEnd = 0x1FF;

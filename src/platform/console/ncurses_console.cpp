@@ -130,6 +130,9 @@ Key KeyFromCurses(bool function_key, uint32_t code) {
     case 8: case 127: return key::kBackspace;
     case '\t': return key::kTab;
     case 23: return key::kCtrlW;
+    case 25: return key::kCtrlY;
+    case 20: return key::kCtrlT;
+    case 2: return key::kCtrlB;
     default: break;
   }
   if (code < 0x20) return 0;
