@@ -20,11 +20,6 @@ void Frame(Shell& sh, std::string_view title) {
   shell::F_CENTRA(sh, 3, 1, 78, title);
 }
 
-void Message(Shell& sh, std::string_view text) {
-  shell::Blank(sh, 23, 1, 23, 78);
-  shell::Say(sh, 23, 4, text);
-}
-
 std::string Ask(Shell& sh, std::string_view text, int col, std::string_view allowed) {
   shell::Beep(sh);
   Message(sh, text);

@@ -15,8 +15,8 @@ namespace declarix::office::despacho {
 
 // Rows 2 to 24 cleared, title box and message box framed, title on row 3.
 void Frame(shell::Shell& sh, std::string_view title);
-// Row 23 blanked and `text` at column 4.
-void Message(shell::Shell& sh, std::string_view text);
+// Row 23 blanked and `text` at column 4 (the kit's).
+using shell::Message;
 // Beep, `text` on row 23 and a one-key answer at (23, col) among `allowed`
 // (blank included when it is there). "-" when no more keys can come.
 std::string Ask(shell::Shell& sh, std::string_view text, int col, std::string_view allowed);
