@@ -9,12 +9,13 @@ DATA       ?= $(CURDIR)/RENTA18
 JOBS       ?= $(shell nproc)
 FUZZ_SECS  ?= 5
 
-# Packages: compiler and build, tests, terminal, independent file readers, fuzzing.
-PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev \
+# Packages: compiler and build, PDF library, tests, terminal, independent file
+# readers (PDF text too), fuzzing.
+PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libhpdf-dev libgtest-dev libgmock-dev \
            libbenchmark-dev tmux python3 python3-dbfread python3-dbf libdbd-xbase-perl \
-           clang libclang-rt-dev locales
+           poppler-utils clang libclang-rt-dev locales
 
-.PHONY: all deps build run test fuzz bench clean
+.PHONY: all deps build run test fuzz bench package install clean
 
 all: build
 
@@ -57,6 +58,15 @@ fuzz: deps $(FUZZBUILD)/build.ninja
 
 test: build fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of the program (declarix_VERSION_ARCH.deb in $(BUILD)).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
