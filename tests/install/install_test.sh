@@ -91,6 +91,8 @@ wait_for "Marcar Datos" "income menu again"
 keys -
 wait_for "[1] Datos de Carátula" "family menu again"
 keys -
+wait_for "¿ FAMILIA ?" "family prompt again"
+keys -
 wait_for "MENU DE DECLARIX-18" "main menu again"
 keys -
 wait_for "SEGURO" "exit question"

@@ -166,11 +166,26 @@ TEST(RedInstallOffer, EmptyDirectoryOffersTheInstallation) {
     EXPECT_EQ(w.s().mem.MMEMIVA.value_or(0), 21);
   }
   {
-    // The question itself, on row 23, while it waits.
+    // The question itself, on row 23, while it waits for the answer.
+    struct RowConsole : console::MemoryConsole {
+      console::Key GetKey() override {
+        rows.push_back(TextUtf8(23, 4, 64));
+        return MemoryConsole::GetKey();
+      }
+      std::vector<std::string> rows;
+    };
     TempDir empty;
-    Workstation w(empty.path());
-    EXPECT_FALSE(RedStartUp(w.sh()));
-    EXPECT_EQ(w.At(23, 4, 64), "¡ NO EXISTE RENTEXTO.DBF ! ¿ INSTALAR AQUI ?  [ ]  [+] Sí / [-] No");
+    Session s;
+    table::WorkAreas areas;
+    s.data_dir = empty.path();
+    s.areas = &areas;
+    RowConsole con;
+    Shell sh(s, con);
+    RentextoTemplates templates(areas);
+    sh.templates = &templates;
+    EXPECT_FALSE(RedStartUp(sh));
+    ASSERT_FALSE(con.rows.empty());
+    EXPECT_EQ(con.rows.front(), "¡ NO EXISTE RENTEXTO.DBF ! ¿ INSTALAR AQUI ?  [ ]  [+] Sí / [-] No");
   }
   ::unsetenv("DECLARIX_DELIVERED");
 }

@@ -22,7 +22,7 @@ namespace {
 using namespace money_literals;
 using console::CharKey;
 
-std::string Run(const std::string& cmd) {
+std::string ToolOutput(const std::string& cmd) {
   std::string out;
   FILE* p = ::popen((cmd + " 2>/dev/null").c_str(), "r");
   if (!p) return out;
@@ -84,7 +84,7 @@ class PdfRoute : public testing::ViewerTest {
     Person(7, 2, {{"DECLANOM", cp850::FromUtf8("GARÇÓN PEÑA MARÍA")}, {"TIPDECLAR", "O"},
                   {"DECLANAC", "19720301"}, {"ELEDECLAR", "C"}},
            {{"COMUNIDAD", 1}});
-    Item(7, 1, "A ", {{4, 30000.00_eur}, {2, 4500.00_eur}, {10, 1905.00_eur}}, "PANADERÍA ÑOÑO");
+    Item(7, 1, "A ", {{4, 30000.00_eur}, {2, 4500.00_eur}, {10, 1905.00_eur}}, "PANADERIA");
     Item(7, 2, "A ", {{4, 12000.00_eur}, {2, 600.00_eur}, {10, 762.00_eur}}, "HOSPITAL");
     Item(7, 0, "C1", {{8, 801.00_eur}, {1, 152.19_eur}}, "DEPOSITO");
   }
@@ -138,7 +138,7 @@ TEST_F(PdfRoute, ViewerPagesEqualTheTextRouteLinesPageByPage) {
   View({CharKey('+'), CharKey('0'), CharKey('0')});
   const std::string pdf = dir() + "/PDF/VISRENTA-007.pdf";
   ASSERT_TRUE(os::FileExists(pdf));
-  const std::string info = Run("pdfinfo '" + pdf + "'");
+  const std::string info = ToolOutput("pdfinfo '" + pdf + "'");
   const size_t at = info.find("Pages:");
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(std::atoi(info.c_str() + at + 6), static_cast<int>(text_pages.size()));
@@ -146,14 +146,15 @@ TEST_F(PdfRoute, ViewerPagesEqualTheTextRouteLinesPageByPage) {
   for (size_t p = 0; p < text_pages.size(); ++p) {
     const std::string n = std::to_string(p + 1);
     std::vector<std::string> lines;
-    std::istringstream in(Run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -"));
+    std::istringstream in(ToolOutput("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -"));
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     EXPECT_EQ(NonBlank(lines), NonBlank(text_pages[p])) << "page " << n;
   }
   // The letters the text route has to drop are in the PDF as they are.
-  const std::string all = Run("pdftotext -layout '" + pdf + "' -");
+  const std::string all = ToolOutput("pdftotext -layout '" + pdf + "' -");
   EXPECT_NE(all.find(reinterpret_cast<const char*>(u8"MUÑOZ IBÁÑEZ JOSÉ")), std::string::npos) << all;
-  EXPECT_NE(all.find(reinterpret_cast<const char*>(u8"PANADERÍA ÑOÑO")), std::string::npos);
+  EXPECT_NE(all.find(reinterpret_cast<const char*>(u8"GARÇÓN PEÑA MARÍA")), std::string::npos);
+  EXPECT_NE(all.find(reinterpret_cast<const char*>(u8"Mínimo")), std::string::npos);
   EXPECT_FALSE(os::FileExists(os::JoinPath(dir(), "VISRENTA.pdf")));
 }
 

@@ -18,7 +18,7 @@ namespace {
 using declarix::testing::TempDir;
 
 // The standard output of a reader run on `path`.
-std::string Run(const std::string& tool, const std::string& path) {
+std::string ToolOutput(const std::string& tool, const std::string& path) {
   const std::string cmd = tool + " '" + path + "' 2>/dev/null";
   std::string out;
   FILE* p = ::popen(cmd.c_str(), "r");
@@ -31,7 +31,7 @@ std::string Run(const std::string& tool, const std::string& path) {
 }
 
 int Pages(const std::string& path) {
-  const std::string info = Run("pdfinfo", path);
+  const std::string info = ToolOutput("pdfinfo", path);
   const size_t at = info.find("Pages:");
   return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
@@ -44,6 +44,18 @@ std::vector<std::string> Lines(const std::string& text) {
     while (!l.empty() && l.back() == ' ') l.pop_back();
     if (!l.empty() && l != "\f") out.push_back(l);
   }
+  return out;
+}
+
+// Runs of blanks as one: the reader places words by their position, not
+// by counting blanks.
+std::string Collapsed(const std::string& line) {
+  std::string out;
+  for (char c : line) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
@@ -79,15 +91,14 @@ TEST(Pdf, OnePageEachWithItsLinesAndLetters) {
   ASSERT_TRUE(WriteTextPdf(path, pages, 66, "DOC").ok());
   EXPECT_FALSE(FileExists(path + ".tmp~"));
   ASSERT_EQ(Pages(path), 3);
-  const std::vector<std::string> first = Lines(Run("pdftotext -layout -f 1 -l 1", path + "' '-"));
+  const std::vector<std::string> first = Lines(ToolOutput("pdftotext -layout -f 1 -l 1", path + "' '-"));
   ASSERT_EQ(first.size(), 3u);
   EXPECT_EQ(first[0], "PAGINA UNO");
-  EXPECT_NE(first[1].find(reinterpret_cast<const char*>(u8"MUÑOZ IBÁÑEZ JOSÉ  CALLE DEL CAÑO  Ç ¿ ¡ ª º")),
-            std::string::npos)
-      << first[1];
+  EXPECT_EQ(Collapsed(first[1]),
+            reinterpret_cast<const char*>(u8"MUÑOZ IBÁÑEZ JOSÉ CALLE DEL CAÑO Ç ¿ ¡ ª º"));
   EXPECT_EQ(first[2], "1,234.56");
-  EXPECT_TRUE(Lines(Run("pdftotext -layout -f 2 -l 2", path + "' '-")).empty());
-  EXPECT_EQ(Lines(Run("pdftotext -layout -f 3 -l 3", path + "' '-")),
+  EXPECT_TRUE(Lines(ToolOutput("pdftotext -layout -f 2 -l 2", path + "' '-")).empty());
+  EXPECT_EQ(Lines(ToolOutput("pdftotext -layout -f 3 -l 3", path + "' '-")),
             std::vector<std::string>{"PAGINA TRES"});
 }
 
@@ -101,10 +112,10 @@ TEST(Pdf, PageLengthDecidesWhereAPageEnds) {
     const std::string path = dir.File("len" + std::to_string(length) + ".pdf");
     ASSERT_TRUE(WriteTextPdf(path, {page}, length, "L").ok());
     EXPECT_EQ(Pages(path), 2) << length;
-    const auto one = Lines(Run("pdftotext -layout -f 1 -l 1", path + "' '-"));
+    const auto one = Lines(ToolOutput("pdftotext -layout -f 1 -l 1", path + "' '-"));
     ASSERT_EQ(static_cast<int>(one.size()), length);
     EXPECT_EQ(one.back(), "LINEA " + std::to_string(length));
-    EXPECT_EQ(Lines(Run("pdftotext -layout -f 2 -l 2", path + "' '-")),
+    EXPECT_EQ(Lines(ToolOutput("pdftotext -layout -f 2 -l 2", path + "' '-")),
               std::vector<std::string>{"LINEA " + std::to_string(length + 1)});
   }
 }
