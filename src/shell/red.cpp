@@ -130,8 +130,8 @@ std::string LoadStartSettings(Shell& sh) {
 
 // A data directory without the program's texts: the operator may have the
 // delivered files installed there. True when they were; false when the
-// operator declined (the start goes on to report the missing file) or the
-// copy failed (`failed` set, the failure already shown).
+// operator declined (the start stops on the missing file) or the copy
+// failed (`failed` set, the failure already shown).
 bool OfferInstall(Shell& sh, bool* failed) {
   Session& s = sh.s;
   *failed = false;
@@ -421,6 +421,10 @@ bool RedStartUp(Shell& sh) {
       sh.con.Refresh();
     } else if (failed) {
       return false;
+    } else {
+      // Declined: nothing is written into a directory that is not the
+      // program's.
+      return Fatal(sh, Status::NotFound(os::JoinPath(s.data_dir, store::kRentexto) + ": no such file"));
     }
   }
   // 5-7. Year files, residence correction, tables with missing indexes

@@ -169,7 +169,7 @@ TEST(RedInstallOffer, EmptyDirectoryOffersTheInstallation) {
     // The question itself, on row 23, while it waits for the answer.
     struct RowConsole : console::MemoryConsole {
       console::Key GetKey() override {
-        rows.push_back(TextUtf8(23, 4, 64));
+        rows.push_back(TextUtf8(23, 4, 66));
         return MemoryConsole::GetKey();
       }
       std::vector<std::string> rows;
