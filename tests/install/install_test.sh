@@ -117,7 +117,8 @@ assert [d["number"] for d in f[0]["declarants"]] == [1], f[0]
 PY
 "$DX" --data "$data" pdf 1 1 -o "$work/renta1.pdf" >"$work/pdf.out" || fail "pdf"
 [ "$(cat "$work/pdf.out")" = "$work/renta1.pdf" ] || fail "pdf printed $(cat "$work/pdf.out")"
-pdftotext -layout "$work/renta1.pdf" - | grep -q "GARCIA LOPEZ JUAN" || fail "pdf text"
+pdftotext -layout "$work/renta1.pdf" "$work/renta1.txt" || fail "pdftotext"
+grep -q "GARCIA LOPEZ JUAN" "$work/renta1.txt" || { head -20 "$work/renta1.txt" >&2; fail "pdf text"; }
 ls "$work/elsewhere" | grep -q . && fail "files written into the current directory"
 
 # An empty directory: the program offers the installation on row 23.
