@@ -60,13 +60,18 @@ void PrintBreak(Output& o) {
 }
 
 std::vector<os::TextPage> PrintedPages(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes[0] == '\x1B' && bytes[1] == 'C') bytes.remove_prefix(3);
   std::vector<os::TextPage> pages;
   os::TextPage page;
   std::string line;
   bool open = false;  // something since the last form feed
   for (size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
+    if (c == '\x1B') {
+      // A printer command: ESC and its letter, and the page length's value.
+      if (i + 1 < bytes.size() && bytes[i + 1] == 'C') ++i;
+      ++i;
+      continue;
+    }
     if (c == '\f') {
       if (!line.empty()) page.push_back(line);
       pages.push_back(page);
@@ -78,10 +83,10 @@ std::vector<os::TextPage> PrintedPages(std::string_view bytes) {
       line.clear();
       open = true;
       ++i;
-    } else {
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
       line += c;
       open = true;
-    }
+    }  // other control bytes (condensed, double width) take no room on paper
   }
   if (!line.empty()) page.push_back(line);
   if (open) pages.push_back(page);

@@ -49,8 +49,9 @@ void PrintBreak(Output& o);
 // still reported as its own status).
 Status ClosePrint(Output& o, const std::string& file);
 
-// The pages of a run laid out for the printer: the page-length command
-// dropped, a page per form feed, the lines without their CR LF.
+// The pages of a run laid out for the printer: printer commands (ESC
+// sequences, the condensed and double-width switches) dropped, a page per
+// form feed, the lines without their CR LF.
 std::vector<os::TextPage> PrintedPages(std::string_view bytes);
 // The PDF folder of the settings (created when missing) and the file of
 // document `file` ("VISRENTA.TXT") for family `family` (0: none) in it.

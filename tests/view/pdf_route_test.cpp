@@ -183,6 +183,9 @@ TEST(PrintedPages, TheStreamIsCutAtEachFormFeed) {
   // Without the page-length command and without a last form feed.
   EXPECT_EQ(PrintedPages("A\r\nB"), (std::vector<os::TextPage>{{"A", "B"}}));
   EXPECT_TRUE(PrintedPages("").empty());
+  // Printer commands take no room on paper.
+  EXPECT_EQ(PrintedPages("  \x0F\x0ETITULO\x12\x14 X\r\n\x1B" "E" "B"),
+            (std::vector<os::TextPage>{{"  TITULO X", "B"}}));
 }
 
 TEST(PdfNames, FolderAndFileOfTheSettings) {
