@@ -9,12 +9,13 @@ DATA       ?= $(CURDIR)/RENTA18
 JOBS       ?= $(shell nproc)
 FUZZ_SECS  ?= 5
 
-# Packages: compiler and build, tests, terminal, independent file readers, fuzzing.
-PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev \
+# Packages: compiler and build, PDF library, tests, terminal, independent file
+# readers (PDF text too), fuzzing.
+PACKAGES = g++ cmake ninja-build pkg-config libncurses-dev libhpdf-dev libgtest-dev libgmock-dev \
            libbenchmark-dev tmux python3 python3-dbfread python3-dbf libdbd-xbase-perl \
-           clang libclang-rt-dev locales strace
+           poppler-utils clang libclang-rt-dev locales strace
 
-.PHONY: all deps build run test fuzz bench soak crash clean
+.PHONY: all deps build run test fuzz bench soak crash package install clean
 
 all: build
 
@@ -68,6 +69,15 @@ soak: build
 # Every crash point of the main operations (make test runs a quick set).
 crash: build
 	/usr/bin/python3 tests/crash/crash_sweep.py --all --declarix $(BUILD)/declarix --driver $(BUILD)/crash_driver
+
+# A Debian package of the program (declarix_VERSION_ARCH.deb in $(BUILD)).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs under PREFIX (default /usr/local).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done

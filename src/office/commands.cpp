@@ -4,15 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 
 #include "calc/calc_command.h"
 #include "office/direct_command.h"
+#include "office/families_command.h"
+#include "office/pdf_command.h"
 #include "office/finish_command.h"
 #include "platform/os/file.h"
+#include "platform/table/workareas.h"
+#include "shell/startup_files.h"
 #include "store/delivered.h"
 
 namespace declarix::office {
@@ -29,8 +29,9 @@ const char kUsage[] =
     "Sin orden: el programa interactivo sobre el directorio de datos (por omisión el actual).\n"
     "\n"
     "Órdenes:\n"
-    "  install DIR              crea DIR si falta y copia en él los ficheros de entrega\n"
-    "                           que no estén (RENTEXTO.DBF, RENTABLA.DBF, LISTA18.RES, ...);\n"
+    "  install DIR              crea DIR si falta, copia en él los ficheros de entrega\n"
+    "                           que no estén (RENTEXTO.DBF, RENTABLA.DBF, LISTA18.RES, ...)\n"
+    "                           y lo deja listo: tablas creadas, configuración e índices;\n"
     "                           en un directorio ya instalado renueva los textos y tablas\n"
     "                           del programa conservando el contador de familias y las\n"
     "                           líneas de honorarios (sin usuarios dentro del programa)\n"
@@ -50,10 +51,19 @@ const char kUsage[] =
     "                           familia (\\AEAT\\714) y escribe sus nombres\n"
     "  prepare-batch --from N --to M [--quantity Q] [--clear] [--mark +|-]\n"
     "                           prepara las rentas acabadas de las familias N a M\n"
+    "  families [--state unfinished|finished|pending|printed] --json\n"
+    "                           las familias con sus declarantes, el estado de la renta\n"
+    "                           y del patrimonio y las marcas de impresión (JSON)\n"
+    "  pdf FAMILIA DECL [--wealth] [-o FICHERO]\n"
+    "                           escribe en PDF las páginas del visor de la renta\n"
+    "                           (o del patrimonio) del declarante (0: conjunta)\n"
+    "  --version                la versión del programa\n"
     "  --help                   esta ayuda\n"
     "\n"
     "Variable DECLARIX_ROOT: carpeta que hace de raíz de la unidad (\\AEAT, \\RENTA17);\n"
-    "por omisión, la carpeta que contiene el directorio de datos.\n";
+    "por omisión, la carpeta que contiene el directorio de datos.\n"
+    "Variable DECLARIX_DELIVERED: carpeta de los ficheros de entrega; por omisión,\n"
+    "delivered/ junto al programa o ../share/declarix/ desde su carpeta.\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -65,45 +75,23 @@ int Fail(const Status& s) {
   return kExitError;
 }
 
-// Copies the delivered files that are missing from `data_dir` (the directory
-// is created when absent). The delivered files sit beside the binary in
-// "delivered/", or where DECLARIX_DELIVERED says.
+// Leaves `data_dir` ready for every command: the delivered files it lacks
+// copied (the directory is created when absent), then the same file work
+// as the first interactive start (settings template, templates turned into
+// tables, indexes built).
 int Install(const std::string& data_dir) {
-  const char* env = std::getenv("DECLARIX_DELIVERED");
-  std::string from = env ? env : "";
-  if (from.empty()) {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return Fail(Status::IOError("cannot find the program's folder"));
-    buf[n] = '\0';
-    std::string exe(buf);
-    from = exe.substr(0, exe.rfind('/')) + "/delivered";
+  std::string from;
+  Status s = store::FindDeliveredDir(&from);
+  if (s.ok()) s = store::CopyDelivered(from, data_dir);
+  if (s.ok()) {
+    table::WorkAreas areas;
+    s = shell::PrepareDataFiles(data_dir, areas);
+    areas.CloseAll();
   }
-  std::error_code ec;
-  std::filesystem::create_directories(data_dir, ec);
-  if (ec) return Fail(Status::IOError(data_dir + ": " + ec.message()));
-  // An installed directory gets the texts and tax tables of this release.
-  if (os::FileExists(os::JoinPath(data_dir, "RENTEXTO.DBF"))) {
-    Status s = store::RefreshProgramTables(from, data_dir);
-    if (s.IsLocked())
-      std::fprintf(stderr, "declarix:%s\n",
-                   reinterpret_cast<const char*>(u8" ¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "));
-    if (!s.ok()) return Fail(s);
-  }
-  for (const auto& name : store::DeliveredFiles()) {
-    std::string dst = os::JoinPath(data_dir, name);
-    // A template already turned into its table is not delivered again.
-    if (os::FileExists(dst)) continue;
-    if (name == "LISTA18.RES" && os::FileExists(os::JoinPath(data_dir, "LISTA18.DBF"))) continue;
-    if (name == "RENTA18.RES" && os::FileExists(os::JoinPath(data_dir, "RENTA18.DBF"))) continue;
-    if (name == "RENMEMOR.RES" && os::FileExists(os::JoinPath(data_dir, "RENMEMOR.MEM"))) continue;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".NEG") == 0 &&
-        os::FileExists(os::JoinPath(data_dir, name.substr(0, name.size() - 4) + ".POS")))
-      continue;
-    Status s = os::CopyFile(os::JoinPath(from, name), dst);
-    if (!s.ok()) return Fail(s);
-  }
-  return kExitOk;
+  if (s.IsLocked())
+    std::fprintf(stderr, "declarix:%s\n",
+                 reinterpret_cast<const char*>(u8" ¡ HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR "));
+  return s.ok() ? kExitOk : Fail(s);
 }
 
 }  // namespace
@@ -116,6 +104,10 @@ int RunCommandLine(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsage, stdout);
+      return kExitOk;
+    }
+    if (args[i] == "--version") {
+      std::printf("declarix %s\n", DECLARIX_VERSION);
       return kExitOk;
     }
     if (args[i] == "--data") {
@@ -138,6 +130,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
   if (cmd == "finish") return FinishCommand(data, words, stdout, stderr);
   if (cmd == "prepare") return PrepareCommand(data, words, stdout, stderr);
   if (cmd == "prepare-wealth") return PrepareWealthCommand(data, words, stdout, stderr);
+  if (cmd == "pdf") return PdfCommand(data, words, stdout, stderr);
+  if (cmd == "families") return FamiliesCommand(data, words, stdout, stderr);
   if (cmd == "prepare-batch") return PrepareBatchCommand(data, words, stdout, stderr);
   if (cmd == "install") {
     if (rest.size() != 2) return Usage();

@@ -280,7 +280,7 @@ bool ConfigForm(Shell& sh, ConfigValues& v, bool read) {
     f.name = "MFECHA";
     form.Add(std::move(f));
   }
-  flag(8, &v.impwin, "MMEMIMPWIN", "+-");
+  flag(8, &v.impwin, "MMEMIMPWIN", "+-P");  // P: the PDF route
   {
     console::Field f;
     f.row = 9;

@@ -66,6 +66,8 @@ constexpr SettingRow kSettings[] = {
     {"MMEMIMPWIN", C, &Settings::MMEMIMPWIN},
     {"MMEMDIRWIN", C, &Settings::MMEMDIRWIN},
     {"MMEMPUERTO", C, &Settings::MMEMPUERTO},
+    {"MMEMPDFDIR", C, &Settings::MMEMPDFDIR},
+    {"MMEMPDFVER", C, &Settings::MMEMPDFVER},
     {"MMEMHACI", C, &Settings::MMEMHACI},
     {"MMEMDIRANT", C, &Settings::MMEMDIRANT},
     {"MMEMABANDO", C, &Settings::MMEMABANDO},

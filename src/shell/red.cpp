@@ -10,6 +10,7 @@
 #include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/startup_files.h"
+#include "store/delivered.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -120,6 +121,31 @@ std::string LoadStartSettings(Shell& sh) {
   s.MLONG = static_cast<int>(*s.mem.MMEMPAGINA);
   s.MCURSOR = static_cast<int>(*s.mem.MMEMCURSOR);
   return note;
+}
+
+// A data directory without the program's texts: the operator may have the
+// delivered files installed there. True when they were; false when the
+// operator declined (the start stops on the missing file) or the copy
+// failed (`failed` set, the failure already shown).
+bool OfferInstall(Shell& sh, bool* failed) {
+  Session& s = sh.s;
+  *failed = false;
+  Beep(sh);
+  s.MOPCION = " ";
+  Message(sh, u8"¡ NO EXISTE RENTEXTO.DBF ! ¿ INSTALAR AQUI ?  [ ]  [+] Sí / [-] No"_cp);
+  const bool answered = ReadKeyField(sh, 23, 51, &s.MOPCION, "+-");
+  ConfirmFromSettings(sh);
+  if (!answered || s.MOPCION != "+") return false;
+  Message(sh, "INSTALANDO . . .");
+  sh.con.Refresh();
+  std::string from;
+  Status st = store::FindDeliveredDir(&from);
+  if (st.ok()) st = store::CopyDelivered(from, s.data_dir);
+  if (!st.ok()) {
+    *failed = true;
+    return Fatal(sh, st);
+  }
+  return true;
 }
 
 // Step 6: the one-time residence correction of the cover sheets.
@@ -389,15 +415,40 @@ bool RedStartUp(Shell& sh) {
   REDTITUL(sh);
   Message(sh, "PROCESANDO . . .");
   sh.con.Refresh();
-  // 5. Year files; temporary files left by runs that were killed go first.
+  std::string note_now = note;
+  if (!os::FileExists(os::JoinPath(s.data_dir, store::kRentexto))) {
+    bool failed = false;
+    if (OfferInstall(sh, &failed)) {
+      // The delivered settings replace the defaults the start began with.
+      note_now = LoadStartSettings(sh);
+      ConfirmFromSettings(sh);
+      SelectColorScheme(sh);
+      REDTITUL(sh);
+      Message(sh, "PROCESANDO . . .");
+      sh.con.Refresh();
+    } else if (failed) {
+      return false;
+    } else {
+      // Declined: nothing is written into a directory that is not the
+      // program's.
+      return Fatal(sh, Status::NotFound(os::JoinPath(s.data_dir, store::kRentexto) + ": no such file"));
+    }
+  }
+  // 5-7. Year files (temporary files left by runs that were killed go
+  // first), residence correction, tables with missing indexes built: the
+  // same file work as `declarix install`.
   os::RemoveStaleTemporaries(s.data_dir);
-  Status st = RotateYearFiles(s.data_dir);
-  if (!st.ok()) return Fatal(sh, st);
-  // 6. Residence correction.
-  if (!ResidenceCorrection(sh)) return false;
-  // 7. Tables, missing indexes built.
+  bool residence_failed = false;
   table::IndexReport report;
-  st = store::OpenPermanentTables(s.data_dir, *s.areas, &report);
+  Status st = PrepareDataFiles(
+      s.data_dir, *s.areas,
+      [&sh, &residence_failed]() {
+        if (ResidenceCorrection(sh)) return Status::OK();
+        residence_failed = true;
+        return Status::IOError("residence correction");
+      },
+      &report);
+  if (residence_failed) return false;
   if (!st.ok()) return Fatal(sh, st);
   const std::string coherence = NetworkCoherenceNote(s.data_dir);
   // What the opening mended (an index found damaged, a table whose last
@@ -420,7 +471,7 @@ bool RedStartUp(Shell& sh) {
   // 10. Wait for a key; Ins edits the distributor line.
   Beep(sh);
   Message(sh, "Pulse cualquier tecla para continuar . . .");
-  if (!note.empty()) Say(sh, 23, 46, note.substr(0, 32));
+  if (!note_now.empty()) Say(sh, 23, 46, note_now.substr(0, 32));
   else if (!coherence.empty()) Say(sh, 23, 46, coherence.substr(0, 32));
   sh.con.SetCursorShape(static_cast<console::CursorShape>(s.MCURSOR >= 1 && s.MCURSOR <= 4 ? s.MCURSOR : 1));
   console::Key k = sh.con.GetKey();

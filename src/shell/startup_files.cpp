@@ -5,6 +5,7 @@
 #include "platform/os/file.h"
 #include "platform/table/dbf.h"
 #include "store/schema.h"
+#include "store/store.h"
 
 namespace declarix::shell {
 
@@ -97,6 +98,15 @@ Status RotateYearFiles(const std::string& dir, Rotation* done) {
   }
   if (done) *done = what;
   return Status::OK();
+}
+
+Status PrepareDataFiles(const std::string& dir, table::WorkAreas& areas,
+                        const std::function<Status()>& between, table::IndexReport* report) {
+  Status s = InstallSettingsTemplate(dir);
+  if (s.ok()) s = RotateYearFiles(dir);
+  if (s.ok() && between) s = between();
+  if (s.ok()) s = store::OpenPermanentTables(dir, areas, report);
+  return s;
 }
 
 bool ResidenceQuestionPending(const std::string& dir) {

@@ -4,9 +4,11 @@
 // activity exports to import.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/status.h"
+#include "platform/table/workareas.h"
 
 namespace declarix::shell {
 
@@ -32,6 +34,17 @@ enum class Rotation {
 //     place; otherwise the templates are deleted.
 // Tables are opened exclusively: Locked when another workstation uses them.
 Status RotateYearFiles(const std::string& dir, Rotation* done = nullptr);
+
+// The file work of every start, shared by the interactive start and by
+// `declarix install` so that an installed directory is ready for every
+// command: the settings template installed, the year files rotated, then
+// `between` (the interactive start asks the residence question there; an
+// error from it is returned as it is), then the permanent tables opened in
+// `areas` with every missing index built (what was built or mended in
+// `report`, when given).
+Status PrepareDataFiles(const std::string& dir, table::WorkAreas& areas,
+                        const std::function<Status()>& between = {},
+                        table::IndexReport* report = nullptr);
 
 // The residence correction is offered while RENRESID.POS does not exist.
 bool ResidenceQuestionPending(const std::string& dir);

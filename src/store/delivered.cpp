@@ -1,6 +1,9 @@
 #include "store/delivered.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -230,6 +233,53 @@ Status RefreshProgramTables(const std::string& delivered_dir, const std::string&
   s = os::RemoveFile(os::JoinPath(data_dir, "RENTEXTO.NDX"));
   if (!s.ok()) return s;
   return os::CopyFile(os::JoinPath(delivered_dir, kRentabla), os::JoinPath(data_dir, kRentabla));
+}
+
+Status FindDeliveredDir(std::string* dir) {
+  const char* env = std::getenv("DECLARIX_DELIVERED");
+  if (env && *env) {
+    *dir = env;
+    if (!os::FileExists(os::JoinPath(*dir, kRentexto)))
+      return Status::NotFound(os::JoinPath(*dir, kRentexto) + ": no such file (DECLARIX_DELIVERED)");
+    return Status::OK();
+  }
+  char buf[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return Status::IOError("cannot find the program's folder");
+  buf[n] = '\0';
+  std::string exe(buf);
+  const std::string bin = exe.substr(0, exe.rfind('/'));
+  for (const std::string& d : {bin + "/delivered", bin + "/../share/declarix"}) {
+    if (os::FileExists(os::JoinPath(d, kRentexto))) {
+      *dir = d;
+      return Status::OK();
+    }
+  }
+  return Status::NotFound(bin + "/../share/declarix/" + kRentexto + ": no such file");
+}
+
+Status CopyDelivered(const std::string& from, const std::string& data_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  if (ec) return Status::IOError(data_dir + ": " + ec.message());
+  // An installed directory gets the texts and tax tables of this release.
+  if (os::FileExists(os::JoinPath(data_dir, kRentexto))) {
+    Status s = RefreshProgramTables(from, data_dir);
+    if (!s.ok()) return s;
+  }
+  auto here = [&](const std::string& n) { return os::FileExists(os::JoinPath(data_dir, n)); };
+  for (const auto& name : DeliveredFiles()) {
+    if (here(name)) continue;
+    if (name == "LISTA18.RES" && here("LISTA18.DBF")) continue;
+    if (name == "RENTA18.RES" && here("RENTA18.DBF")) continue;
+    if (name == "RENMEMOR.RES" && here("RENMEMOR.MEM")) continue;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".NEG") == 0 &&
+        here(name.substr(0, name.size() - 4) + ".POS"))
+      continue;
+    Status s = os::CopyFile(os::JoinPath(from, name), os::JoinPath(data_dir, name));
+    if (!s.ok()) return s;
+  }
+  return Status::OK();
 }
 
 std::vector<std::string> DeliveredFiles() {

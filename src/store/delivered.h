@@ -27,6 +27,20 @@ std::vector<std::string> DeliveredFiles();
 // replaced. Run it while no workstation is in the program.
 Status RefreshProgramTables(const std::string& delivered_dir, const std::string& data_dir);
 
+// The folder of the delivered files: DECLARIX_DELIVERED when set; otherwise
+// beside the program in "delivered/" (the build tree) or, for an installed
+// program, "../share/declarix/" from the folder of its binary. NotFound
+// when none of them holds RENTEXTO.DBF.
+Status FindDeliveredDir(std::string* dir);
+
+// Copies the delivered files that `data_dir` lacks from `from` (the
+// directory is created when absent). A template already turned into its
+// table (LISTA18.RES -> LISTA18.DBF, RENMEMOR.RES -> RENMEMOR.MEM, a .NEG
+// marker already answered as .POS) is not delivered again. In a directory
+// already installed the texts and tax tables are renewed first
+// (RefreshProgramTables).
+Status CopyDelivered(const std::string& from, const std::string& data_dir);
+
 // Parses the settings source (NAME TYPE VALUE lines).
 Status ParseSettingsSource(const std::string& text, std::vector<os::MemVar>* vars);
 

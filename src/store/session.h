@@ -47,6 +47,11 @@ struct Settings {
   std::string MMEMDIRWIN = "C:\\WINDOWS\\NOTEPAD                      ";  // 39 characters
   // The printer port: a device path or a print command (see os/printer.h).
   std::string MMEMPUERTO = "lp";
+  // The PDF route (MMEMIMPWIN "P"): the folder of the PDF files (blank: PDF/
+  // under the drive root; a relative folder is under the drive root), and
+  // "+" to have the external program MMEMDIRWIN open each file.
+  std::string MMEMPDFDIR = "";
+  std::string MMEMPDFVER = "-";
   std::string MMEMHACI = " ";
   std::string MMEMDIRANT = "RENTA17";
   std::string MMEMABANDO = "+";

@@ -79,6 +79,7 @@ bool Output::screen() const { return sh.s.MOPCION == "2"; }
 bool Output::printed() const { return sh.s.MOPCION == "3"; }
 bool Output::text_file() const { return printed() && sh.s.mem.MMEMIMPWIN == "+"; }
 bool Output::port() const { return printed() && sh.s.mem.MMEMIMPWIN != "+"; }
+bool Output::pdf() const { return printed() && sh.s.mem.MMEMIMPWIN == "P"; }
 
 std::string Output::TemplateLine() const {
   if (tpl_pos < 0 || tpl_pos >= static_cast<int>(tpl.size())) {

@@ -5,8 +5,9 @@
 // Output modes (MOPCION while output is produced):
 //   "2"  the screen: lines at rows MLIN of the console, a page break every
 //        screen (F_CORTAR waits for a key; End stops the view)
-//   "3"  printed: to the printer port when MMEMIMPWIN is not "+", into the
-//        text file when it is "+" (the print device below collects both)
+//   "3"  printed: to the printer port when MMEMIMPWIN is not "+" or "P",
+//        into the text file when it is "+", into a PDF file when it is "P"
+//        (laid out as for the printer; the print device collects all three)
 // Other modes write nothing here (the submission files have their own
 // field writer).
 //
@@ -80,9 +81,12 @@ struct Output {
   // "2" screen, "3" printed (MOPCION).
   bool screen() const;
   bool printed() const;
-  // Printed into the text file (MMEMIMPWIN "+") / straight to the port.
+  // Printed into the text file (MMEMIMPWIN "+") / laid out for the
+  // printer: straight to the port, or into a PDF file (MMEMIMPWIN "P"),
+  // one PDF page per printed page.
   bool text_file() const;
   bool port() const;
+  bool pdf() const;
   // The current template line (80 blanks before the first or past the last).
   std::string TemplateLine() const;
 };

@@ -1,4 +1,4 @@
-// The two printing routes of a view or listing in output mode "3":
+// The three printing routes of a view or listing in output mode "3":
 //
 //   text file (MMEMIMPWIN "+")  the run is collected and written as one
 //       text file in the data directory (replacing an old one), page breaks
@@ -9,10 +9,19 @@
 //   printer port (anything else)  the run starts with the page-length
 //       command ESC "C" MLONG, page breaks are form feeds, and at the end the
 //       job goes to the port named by MMEMPUERTO (os/printer.h).
+//   PDF file (MMEMIMPWIN "P")  the run is laid out as for the printer and
+//       each printed page becomes one page of a PDF file (os/pdf.h) of
+//       MLONG lines, named after the document and the family
+//       ("VISRENTA-007.pdf") in the folder MMEMPDFDIR (PDF/ under the drive
+//       root when blank); with MMEMPDFVER "+" the external program
+//       MMEMDIRWIN opens it afterwards.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/os/pdf.h"
 #include "shell/context.h"
 #include "view/output.h"
 
@@ -39,5 +48,14 @@ void PrintBreak(Output& o);
 // reached its file or printer (a program that could not be started is
 // still reported as its own status).
 Status ClosePrint(Output& o, const std::string& file);
+
+// The pages of a run laid out for the printer: printer commands (ESC
+// sequences, the condensed and double-width switches) dropped, a page per
+// form feed, the lines without their CR LF.
+std::vector<os::TextPage> PrintedPages(std::string_view bytes);
+// The PDF folder of the settings (created when missing) and the file of
+// document `file` ("VISRENTA.TXT") for family `family` (0: none) in it.
+std::string PdfFolder(const Session& s);
+std::string PdfFileName(const std::string& file, int family);
 
 }  // namespace declarix::view

@@ -27,8 +27,10 @@ data="$work/RENTA18"
 import datetime, os, sys
 import dbf
 d = sys.argv[1]
-for n in ('LISTA18', 'RENTA18'):
-    os.rename(f'{d}/{n}.RES', f'{d}/{n}.DBF')
+# The writer keeps no index: those built by the installation go, to be
+# built again at the next opening.
+for n in ('LISTA18', 'RENTA18', 'IMPRE18', 'PATRI18'):
+    os.remove(f'{d}/{n}.NDX')
 L = dbf.Table(f'{d}/LISTA18.DBF', codepage='cp850'); L.open(dbf.READ_WRITE)
 day = datetime.date
 L.append(dict(rentanum=7, declanum=0, caracter='  ', comunidad=1, periodo=day(2018, 12, 31),

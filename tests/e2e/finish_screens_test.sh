@@ -23,8 +23,9 @@ py() { /usr/bin/python3 "$@"; }
 
 data="$work/RENTA18"
 "$BIN" install "$data" >/dev/null
-mv "$data/LISTA18.RES" "$data/LISTA18.DBF"
-mv "$data/RENTA18.RES" "$data/RENTA18.DBF"
+# The DBF writer below keeps no index: those built by the installation go,
+# to be built again at the next opening.
+rm "$data/LISTA18.NDX" "$data/RENTA18.NDX" "$data/IMPRE18.NDX" "$data/PATRI18.NDX"
 
 # Family 1: a couple in region 7 with work income each (he pays, she gets a
 # refund) and shares worth 2,500,000 (wealth return). Family 2: created, no

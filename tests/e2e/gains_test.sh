@@ -202,16 +202,16 @@ wait_for "SEGURO" "exit question"
 keys +
 wait_for "EXITED 0" "exit status"
 
-# The submission file carries pages 1, 2 and D today: page D's savings
-# liquid base is the base left after the pending loss.
+# The submission file: page D's savings liquid base is the base left after
+# the pending loss.
 file="$work/AEAT/100/100001_1.REN"
 [ -f "$file" ] || fail "no $file"
 /usr/bin/python3 - "$file" <<'PY' || fail "submission file"
 import sys
 line = open(sys.argv[1], 'rb').read()[:-2].decode('cp1252')
 tags = [line[i + 5:i + 7] for i in range(len(line)) if line.startswith('<T100', i)][1:]
-# Pages 1 and 2 and page D; no page of gains yet.
-assert tags[:2] == ['01', '02'] and tags[-1] == '35', tags
+# Pages 1 and 2, the sale on page 10 (record 12), page D.
+assert tags[:2] == ['01', '02'] and tags[-1] == '35' and '12' in tags, tags
 d = line[line.index('<T10035000> ') + 12:line.index('</T10035000>')]
 assert d[0:13] == '%013d' % 0, d[0:13]          # general liquid base
 assert d[13:26] == '%013d' % 275000, d[13:26]   # savings liquid base

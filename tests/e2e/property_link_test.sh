@@ -211,11 +211,13 @@ assert w['A_LIQUIPAT'][0] == 200000.0 and w['A_LIQUIPAT'][5] == 10000.0, w['A_LI
 recs = [(r['APARTADO'], r['CLAVE'], r['VALOR']) for r in DBF(sys.argv[4])
         if r['RENTANUM'] == 1 and r['CLAVE'] != 'BA']  # BA: the refund account
 assert sorted(recs) == [('B', 'A', 200000.0), ('C1', 'D', 10000.0)], recs
-# The submission file carries pages 1, 2 and D today; page D from calc.
+# The submission file: pages 1 and 2, page 3 with the let property and the
+# capital income (record 05), the pages every return has, page D from calc.
 raw = open(sys.argv[3], 'rb').read()
 line = raw[:-2].decode('cp1252')
 tags = [line[i + 5:i + 7] for i in range(len(line)) if line.startswith('<T100', i)][1:]
-assert tags == ['01', '02', '04', '35'], tags
+assert tags[:3] == ['01', '02', '04'] and tags[-1] == '35' and '05' in tags, tags
+assert tags == sorted(tags), tags
 cents = [None] + [round(x * 100) for x in liq[1:]]
 def box(c):
     return ('N%012d' % -c) if c < 0 else '%013d' % c

@@ -316,6 +316,53 @@ TEST_F(ListsTest, PrinterPortGetsPageCodesAndFormFeeds) {
   EXPECT_NE(bytes.find("P\xA0gina :  2"), std::string::npos);
 }
 
+// The PDF route: the pages the printer would get, one PDF page each, read
+// back by pdftotext; the printer's commands are not printed.
+TEST_F(ListsTest, PdfRouteHasThePrinterPages) {
+  for (int f = 1; f <= 30; ++f) st().AddFamily(f, {{0, "FAMILIA " + std::to_string(f)}});
+  Session& s = st().s();
+  s.mem.MMEMIMPWIN = "P";
+  s.mem.MMEMIMPRE = "+";  // no printer to test on this route
+  s.mem.MMEMPDFDIR = dir_ + "/PDF";
+  s.mem.MMEMPDFVER = "-";
+  s.MLONG = 30;
+  ListRequest req{'1', 0, 999, false};
+  std::string empty;
+  ASSERT_TRUE(PrintList(st().sh(), req, &empty).ok());
+  const std::string pdf = dir_ + "/PDF/LISPENDI.pdf";
+  ASSERT_TRUE(os::FileExists(pdf));
+  EXPECT_FALSE(os::FileExists(dir_ + "/LISPENDI.TXT"));
+
+  // The same list on the port, for its page count.
+  s.mem.MMEMIMPWIN = "-";
+  s.mem.MMEMIMPRE = "-";
+  s.mem.MMEMPUERTO = dir_ + "/port.out";
+  os::WriteWholeFile(s.mem.MMEMPUERTO, "").ok();
+  ASSERT_TRUE(PrintList(st().sh(), req, &empty).ok());
+  const std::string bytes = ReadText(s.mem.MMEMPUERTO);
+  const auto port_pages = std::count(bytes.begin(), bytes.end(), '\f');
+
+  auto tool = [](const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen((cmd + " 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+  };
+  const std::string info = tool("pdfinfo '" + pdf + "'");
+  ASSERT_NE(info.find("Pages:"), std::string::npos);
+  EXPECT_EQ(std::atoi(info.c_str() + info.find("Pages:") + 6), port_pages);
+  // Blanks collapsed: the reader places words by position.
+  std::string text;
+  for (char c : tool("pdftotext -layout '" + pdf + "' -"))
+    if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+  EXPECT_NE(text.find("4.1.- LISTADO DE DECLARACIONES INACABADAS"), std::string::npos) << text;
+  EXPECT_NE(text.find(reinterpret_cast<const char*>(u8"Página : 2")), std::string::npos) << text;
+  EXPECT_NE(text.find("FAMILIA 30"), std::string::npos);
+}
+
 TEST_F(ListsTest, PortNotReadyGivesUp) {
   Office();
   Session& s = st().s();

@@ -66,6 +66,8 @@ class SettingsFileTest : public testing::Test {
     m.MMEM1PAT1 = "v";
     m.MMEMIMPOR = "+";
     m.MMEMPUERTO = "/dev/usb/lp0";
+    m.MMEMPDFDIR = "/srv/pdf";
+    m.MMEMPDFVER = "+";
     return m;
   }
   // Settings compared through their file form (every member is in it).
@@ -87,7 +89,7 @@ TEST_F(SettingsFileTest, EverySettingRoundTrips) {
   ASSERT_TRUE(SaveSettings(s_).ok());
   std::vector<MemVar> vars;
   ASSERT_TRUE(os::LoadMem(path_, &vars).ok());
-  EXPECT_EQ(vars.size(), 38u);  // every MMEM setting, each once
+  EXPECT_EQ(vars.size(), 40u);  // every MMEM setting, each once
   Session fresh;
   fresh.data_dir = s_.data_dir;
   Status st = LoadSettings(fresh);

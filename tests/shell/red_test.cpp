@@ -134,6 +134,62 @@ TEST_F(RedTest, MissingTextsTableStopsWithAClearMessage) {
   EXPECT_EQ(RED(w.sh(), routines_), 1);
 }
 
+// A directory without the program's files: the start offers to install
+// them there; "+" installs and the start goes on as a first start, "-"
+// stops with the missing file and leaves the directory as it was.
+TEST(RedInstallOffer, EmptyDirectoryOffersTheInstallation) {
+  TempDir delivered;
+  InstallDelivered(delivered.path());
+  ::setenv("DECLARIX_DELIVERED", delivered.path().c_str(), 1);
+  EntryRoutines routines;
+  {
+    TempDir empty;
+    Workstation w(empty.path());
+    w.Type("-");
+    w.con().Press(kEnter);
+    EXPECT_FALSE(RedStartUp(w.sh()));
+    EXPECT_TRUE(w.Shows("¡ NO EXISTE RENTEXTO.DBF !")) << w.con().Dump();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(empty.path()),
+                            std::filesystem::directory_iterator()), 0);
+  }
+  {
+    TempDir empty;
+    Workstation w(empty.path());
+    w.Type("+");   // install here
+    w.Type("-");   // residence question
+    w.con().Press(kEnter);
+    ASSERT_TRUE(RedStartUp(w.sh())) << w.con().Dump();
+    for (const char* n : {"RENTEXTO.DBF", "RENTABLA.DBF", "LISTA18.DBF", "RENTA18.DBF",
+                          "RENMEMOR.MEM", "LISTA18.NDX", "RENTA18.NDX", "RENRESID.POS"})
+      EXPECT_TRUE(os::FileExists(empty.File(n))) << n;
+    // The delivered settings were loaded, not the defaults.
+    EXPECT_EQ(w.s().mem.MMEMIVA.value_or(0), 21);
+  }
+  {
+    // The question itself, on row 23, while it waits for the answer.
+    struct RowConsole : console::MemoryConsole {
+      console::Key GetKey() override {
+        rows.push_back(TextUtf8(23, 4, 66));
+        return MemoryConsole::GetKey();
+      }
+      std::vector<std::string> rows;
+    };
+    TempDir empty;
+    Session s;
+    table::WorkAreas areas;
+    s.data_dir = empty.path();
+    s.areas = &areas;
+    RowConsole con;
+    Shell sh(s, con);
+    RentextoTemplates templates(areas);
+    sh.templates = &templates;
+    EXPECT_FALSE(RedStartUp(sh));
+    ASSERT_FALSE(con.rows.empty());
+    EXPECT_EQ(con.rows.front(), "¡ NO EXISTE RENTEXTO.DBF ! ¿ INSTALAR AQUI ?  [ ]  [+] Sí / [-] No");
+  }
+  ::unsetenv("DECLARIX_DELIVERED");
+}
+
 TEST_F(RedTest, ReadOnlyDataDirectoryIsReportedWithoutHalfWrittenFiles) {
   if (::geteuid() == 0) {
     // root writes through directory permissions: simulate with a file in
