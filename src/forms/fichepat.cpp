@@ -117,7 +117,7 @@ Status OpenWealthRegister(Session& s) {
     Status c = table::Table::Create(path, store::RegisterStructure());
     if (!c.ok()) return c;
   }
-  Status st = areas.Use(store::kAreaRegister, path, kRegisterAlias, table::OpenMode::kExclusive);
+  Status st = UseRegister(areas, path, kRegisterAlias);
   areas.Select(store::kAreaLista);
   return st;
 }

@@ -103,16 +103,7 @@ Status OpenRegister(Session& s, bool delete_previous, const RegisterSnapshot* pr
     Status c = table::Table::Create(path, store::RegisterStructure());
     if (!c.ok()) return c;
   }
-  // Exclusive use is waited for as a record lock is: an attempt, then more
-  // at half-second pauses for the default lock time (a batch run that holds
-  // the register ends within it).
-  Status st;
-  table::SleepPause pause;
-  for (int halves = 2 * table::kDefaultLockSeconds;; --halves) {
-    st = areas.Use(store::kAreaRegister, path, kRegisterAlias, table::OpenMode::kExclusive);
-    if (!st.IsLocked() || halves <= 0) break;
-    pause.Wait(table::kLockPauseMs);
-  }
+  Status st = UseRegister(areas, path, kRegisterAlias);
   if (!st.ok()) return st;
   if (!delete_previous) return Status::OK();
   return DeletePrevious(s, *areas.At(store::kAreaRegister), previous);
@@ -156,6 +147,20 @@ Status RemoveOtherWay(Session& s, int family, int declarant) {
 }
 
 }  // namespace
+
+Status UseRegister(table::WorkAreas& areas, const std::string& path, const char* alias) {
+  // Exclusive use is waited for as a record lock is: an attempt, then more
+  // at half-second pauses for the default lock time (a run that holds the
+  // register writes one file at a time and ends within it).
+  Status st;
+  table::SleepPause pause;
+  for (int halves = 2 * table::kDefaultLockSeconds;; --halves) {
+    st = areas.Use(store::kAreaRegister, path, alias, table::OpenMode::kExclusive);
+    if (!st.IsLocked() || halves <= 0) break;
+    pause.Wait(table::kLockPauseMs);
+  }
+  return st;
+}
 
 ScopedPageCatalogue::ScopedPageCatalogue(PageCatalogue catalogue) : previous_(g_catalogue) {
   g_catalogue = catalogue;

@@ -101,6 +101,11 @@ Status CloseSubmissionRegister(Session& s);
 // forced to disk on its own (a run forces its register when it ends).
 Status WriteSubmissionFile(const std::string& path, const std::string& data);
 
+// Opens a register of submission files (INTERREN, INTERPAT) exclusively in
+// work area 10 under `alias`, waiting for another workstation's run as a
+// record lock is waited for. Locked when it is still held after that.
+Status UseRegister(table::WorkAreas& areas, const std::string& path, const char* alias);
+
 // Builds the file's line (envelope, pages, CR LF) without writing anything.
 // InvalidArgument when a figure does not fit its box, or when a flagged
 // page has no routine (the message is MissingPagesText).
