@@ -66,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string index = TempPath(".ndx");
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!declarix::os::WriteWholeFile(path, bytes).ok()) return 0;
+  bool mended = false;  // an end of file cut short is mended at open
   {
     std::unique_ptr<Table> t;
     if (Table::Open(path, OpenMode::kShared, &t).ok()) {
+      mended = !t->TakeOpenRepair().empty();
       uint32_t n = t->RecCount();
       for (uint32_t r = 1; r <= n && r <= kMaxRecordsRead; ++r) {
         if (!t->GoTo(r).ok()) break;
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::string after;
-  if (declarix::os::ReadWholeFile(path, &after).ok() && after != bytes) {
+  if (!mended && declarix::os::ReadWholeFile(path, &after).ok() && after != bytes) {
     std::fprintf(stderr, "table file changed by reading\n");
     std::abort();
   }

@@ -105,7 +105,7 @@ void ShowFailure(Shell& sh, const Status& st, std::string_view lead, AfterFailur
 }
 
 void ShowFailure(Shell& sh, const Status& st, AfterFailure after) {
-  ShowFailure(sh, st, cp850::FromUtf8("¡ ERROR ! "), after);
+  ShowFailure(sh, st, u8"¡ ERROR ! "_cp, after);
 }
 
 void Blank(Shell& sh, int top, int left, int bottom, int right) {

@@ -210,8 +210,8 @@ file="$work/AEAT/100/100001_1.REN"
 import sys
 line = open(sys.argv[1], 'rb').read()[:-2].decode('cp1252')
 tags = [line[i + 5:i + 7] for i in range(len(line)) if line.startswith('<T100', i)][1:]
-# Pages 1 and 2, the sale on page 10 (record 12), page D.
-assert tags[:2] == ['01', '02'] and tags[-1] == '35' and '12' in tags, tags
+# Pages 1 and 2, the sale among the gains of page 9 (record 11), page D.
+assert tags[:2] == ['01', '02'] and tags[-1] == '35' and '11' in tags, tags
 d = line[line.index('<T10035000> ') + 12:line.index('</T10035000>')]
 assert d[0:13] == '%013d' % 0, d[0:13]          # general liquid base
 assert d[13:26] == '%013d' % 275000, d[13:26]   # savings liquid base

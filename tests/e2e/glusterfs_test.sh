@@ -66,8 +66,8 @@ mountpoint -q "$work/a" && mountpoint -q "$work/b" || skip "mounts did not come 
 
 # The data directory, installed through mount A; finished families 1 and 2.
 "$BIN" install "$work/a/RENTA18" >/dev/null
-mv "$work/a/RENTA18/LISTA18.RES" "$work/a/RENTA18/LISTA18.DBF"
-mv "$work/a/RENTA18/RENTA18.RES" "$work/a/RENTA18/RENTA18.DBF"
+# The tables are written below without their indexes: the first start builds them.
+rm -f "$work/a/RENTA18"/*.NDX
 touch "$work/a/RENTA18/RENRESID.POS"
 /usr/bin/python3 - "$work/a/RENTA18" <<'EOF'
 import sys, dbf

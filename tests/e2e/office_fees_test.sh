@@ -22,8 +22,8 @@ py() { /usr/bin/python3 "$@"; }
 
 data="$work/RENTA18"
 "$BIN" install "$data" >/dev/null
-mv "$data/LISTA18.RES" "$data/LISTA18.DBF"
-mv "$data/RENTA18.RES" "$data/RENTA18.DBF"
+# The tables are written below without their indexes: the first start builds them.
+rm -f "$data"/*.NDX
 
 # Family 1: one declarant with work income. Family 2: income pending.
 py - "$data" <<'EOF'
@@ -61,7 +61,7 @@ tmux_wait c1 "[4] Configuraciones" || fail "maintenance menu"
 keys 4
 tmux_wait c1 "Facturar al Acabar" || fail "configuration"
 keys +
-keys Enter Enter Enter Enter Enter Enter Enter Enter + PageDown
+keys Enter Enter Enter Enter Enter Enter Enter Enter Enter + PageDown
 tmux_wait c1 "¿ CORRECTO ?  [ ]  [+] Revisar" || fail "configuration question"
 expect_at c1 16 32 "+"
 keys Enter

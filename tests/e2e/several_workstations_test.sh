@@ -59,8 +59,8 @@ enter_family() {
 
 data="$work/RENTA18"
 "$BIN" install "$data" >/dev/null
-mv "$data/LISTA18.RES" "$data/LISTA18.DBF"
-mv "$data/RENTA18.RES" "$data/RENTA18.DBF"
+# The tables are written below without their indexes: the first start builds them.
+rm -f "$data"/*.NDX
 touch "$data/RENRESID.POS"  # the residence question was answered
 
 # Families 1-5 and 10-12: finished individual returns with work income.

@@ -20,8 +20,8 @@ wait_for() { tmux_wait w1 "$1" 15 || fail "$2"; }
 
 data="$work/RENTA18"
 "$BIN" install "$data" >/dev/null
-mv "$data/LISTA18.RES" "$data/LISTA18.DBF"
-mv "$data/RENTA18.RES" "$data/RENTA18.DBF"
+# The tables are written below without their indexes: the first start builds them.
+rm -f "$data"/*.NDX
 unset DECLARIX_ROOT  # the drive root is the folder holding the data directory
 
 # Family 1: one declarant in region 5 with work income; no wealth yet.

@@ -380,7 +380,14 @@ TEST_F(PrepareWealthTest, OneFilePerDeclarantAndTheMarks) {
 TEST_F(PrepareWealthTest, RefusalsWriteNothing) {
   WealthFamily(1, "  ");       // in preparation
   WealthFamily(2, "0 ");       // no wealth return
-  WealthFamily(3, "- ", 1, "R ");  // open on a workstation
+  WealthFamily(3, "- ");       // open on a workstation (below)
+  d_.Close();
+  table::WorkAreas desk;
+  ASSERT_TRUE(store::OpenPermanentTables(d_.path(), desk).ok());
+  ASSERT_TRUE(store::SeekFamily(desk, 3));
+  bool stale = false;
+  ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
+  desk.UnlockAll();
   struct Case {
     std::vector<std::string> args;
     int rc;

@@ -34,8 +34,9 @@ std::string ToolOutput(const std::string& cmd) {
 }
 
 // A line as both routes can show it: the letters the text route keeps
-// (plain characters and ñ Ñ Ç ç á é í ó ú), any other character a blank,
-// line-drawing dashes dropped, blanks collapsed.
+// (plain characters and ñ Ñ Ç ç á é í ó ú), accented capitals as their
+// plain letter (as the text route writes them), any other character a
+// blank, line-drawing dashes dropped, blanks collapsed.
 std::string Comparable(const std::string& utf8) {
   static const std::u32string kKept = U"ñÑÇçáéíóú";
   std::string out;
@@ -45,6 +46,9 @@ std::string Comparable(const std::string& utf8) {
     const size_t n = cp850::DecodeUtf8(std::string_view(utf8).substr(i), &cp);
     i += n ? n : 1;
     if (cp == '-') continue;
+    static const std::u32string kCapitals = U"ÁÀÂÄÉÈÊËÍÌÎÏÓÒÔÖÚÙÛÜ";
+    static const char kPlain[] = "AAAAEEEEIIIIOOOOUUUU";
+    if (const size_t at = kCapitals.find(cp); at != std::u32string::npos) cp = kPlain[at];
     const bool keep = (cp > ' ' && cp < 0x7F) || kKept.find(cp) != std::u32string::npos;
     if (!keep) {
       if (!blank) out += ' ';
