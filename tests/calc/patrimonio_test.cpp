@@ -236,7 +236,7 @@ const SecondStepCase kSecondStep[] = {
 
     {"Ceuta bonus capped at 75 % of the tax after the limit",
      1900000.00_eur,
-     // part 7290.36 x 75 % = 5467.77, capped at 1567.41 x 75 % = 1175.56
+     // the share 7290.36 x 75 % = 5467.77, capped at 1567.41 x 75 % = 1175.56
      {.region = 7, .income_return = 'I', .base_ceuta_melilla = 1900000.00_eur,
       .base_no_income = 200000.00_eur, .income_tax = 5000.00_eur, .income_bases = 10000.00_eur,
       .savings_base = 2000.00_eur, .savings_tax = 1000.00_eur},
