@@ -130,18 +130,20 @@ Status RemoveOtherWay(Session& s, int family, int declarant) {
     Status rm = os::RemoveFile(dir + "/" + SubmissionFileName(family, d));
     if (st.ok() && !rm.ok()) st = rm;
   }
+  // The register's lines of those returns, written once: the scan below
+  // runs for every file of a batch.
+  std::vector<std::string> wanted;
+  for (int d : others) wanted.push_back(RegisterText(family, d));
   table::Table& reg = *s.areas->At(store::kAreaRegister);
+  std::string texto;
   for (Status at = reg.GoTop(); at.ok() && !reg.Eof(); at = reg.Skip(1)) {
-    std::string texto;
     Status got = reg.GetString("TEXTO", &texto);
     if (!got.ok()) return got;
-    texto = texto.substr(0, texto.find_last_not_of(' ') + 1);
-    for (int d : others) {
-      if (texto != RegisterText(family, d)) continue;
-      Status del = reg.Delete();
-      if (del.ok()) del = reg.Commit();
-      if (!del.ok()) return del;
-    }
+    texto.erase(texto.find_last_not_of(' ') + 1);
+    if (std::find(wanted.begin(), wanted.end(), texto) == wanted.end()) continue;
+    Status del = reg.Delete();
+    if (del.ok()) del = reg.Commit();
+    if (!del.ok()) return del;
   }
   return st;
 }
