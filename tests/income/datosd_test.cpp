@@ -479,6 +479,35 @@ TEST_F(ActivityTest, AgricultureTransformedAndModifiedCoefficient) {
   EXPECT_EQ(items[1].texto.substr(54, 4), "0.10");
 }
 
+// A group the tax table has no index for: its income is refused with a
+// message instead of adding nothing to the net.
+TEST_F(ActivityTest, AgricultureGroupWithoutIndexIsRefused) {
+  std::vector<std::string> row23;
+  shell::SetKey(w().sh(), console::key::kF10, [this, &row23](shell::Shell&, console::Form&) {
+    row23.push_back(cp850::ToUtf8(w().con().Row(23)));
+  });
+  Open("E5");
+  Keys({"+", "HUERTA", "<Enter>", "<Enter>", "1", "<Enter>", "<Enter>"});
+  Enters(2);            // V27, V28
+  Amount("10000");      // V1: 0.13
+  Enters(6);            // V2..V7
+  Keys({"5000", "<Enter>", "<F10>"});  // V8: no index in the table
+  w().con().Press(console::key::kHome);   // cleared
+  for (int i = 0; i < 8; ++i) w().con().Press(console::key::kDel);
+  Enters(1);
+  Enters(8);            // V9..V16
+  Enters(2 + 7 + 7);
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  ASSERT_FALSE(row23.empty());
+  EXPECT_NE(row23[0].find("PRODUCTO SIN \xc3\x8dNDICE DE RENDIMIENTO"), std::string::npos) << row23[0];
+  auto items = Group(1, "D5", kActivityAmounts);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(V(items[0], 8), Money());
+  EXPECT_EQ(V(items[0], 18), Money::Units(1300));
+}
+
 // ---- Import -------------------------------------------------------------------------
 
 // One export line: number, text (64), 33 amounts of 13 characters.
