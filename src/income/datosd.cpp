@@ -434,6 +434,13 @@ bool F_EMPRD51(Shell& sh, ElementState& st, Work& w, int f, bool value) {
     return t;
   };
   auto fifth = [&v] { v[17] = v[20] > Money() ? Percent(v[20], 5) : Money(); };
+  // A product group the tax table has no index for would yield nothing:
+  // its income is refused rather than silently left out of the net.
+  if (value && f >= 1 && f <= 16 && v[f] > Money() && coef(f).is_zero()) {
+    shell::Beep(sh);
+    shell::Message(sh, Cp850(u8"PRODUCTO SIN ÍNDICE DE RENDIMIENTO EN LA TABLA"));
+    return false;
+  }
   if (f == 0) {
     for (int n = 1; n <= 16; ++n) Show(sh, 5 + n, 30, Times(v[n], coef(n)), "999,999.99");
     Show(sh, 7, 52, total());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "calc/calc_command.h"
@@ -66,7 +67,8 @@ class ActivityTest : public IncomeTest {
 
 // Figures of Orden HFP/1159/2017 (BOE-A-2017-13896), Annex II (yield per
 // unit before depreciation, amount for the excess index) and Annex I (net
-// yield indices), as delivered in RENTABLA.
+// yield indices), as delivered in RENTABLA. Each case names where the
+// figures were read (the orders of 2019 and 2020 keep the 2018 amounts).
 TEST_F(ActivityTest, DeliveredTablesHoldTheOrdersFigures) {
   table::Table* t = areas().At(store::kAreaTabla);
   ASSERT_NE(t, nullptr);
@@ -75,19 +77,33 @@ TEST_F(ActivityTest, DeliveredTablesHoldTheOrdersFigures) {
     Money exceso;
     std::vector<Money> per_unit;
   } cases[] = {
-      // 673.2 Otros cafés y bares: salaried, non-salaried, kW, tables,
-      // bar metres, machines A and B.
+      // 673.2 Otros cafés y bares (AEAT Manual práctico Renta 2023):
+      // salaried, non-salaried, kW, tables, bar metres, machines A and B.
       {"673.2", C(1908478),
        {C(164393), C(1141308), C(9448), C(11967), C(16376), C(80623), C(294775)}},
-      // 721.2 Transporte por autotaxis: no excess index.
+      // 721.2 Transporte por autotaxis (Manual 2021): no excess index.
       {"721.2", Money(), {C(134627), C(765689), C(4508)}},
-      // 722 Transporte de mercancías por carretera.
+      // 722 Transporte de mercancías por carretera (Manual 2020).
       {"722", C(3364086), {C(272859), C(1009099), C(12621)}},
-      // 673.1 Cafés y bares de categoría especial.
-      // 972.1 Peluquería de señora y caballero.
+      // 972.1 Peluquería de señora y caballero (Manual 2023).
       {"972.1", C(1805181), {C(316190), C(964947), C(9448), C(8188)}},
+      // 673.1 Cafés y bares de categoría especial (Manuals 2020 and 2022).
       {"673.1", C(3058603),
        {C(405630), C(1553866), C(32123), C(23304), C(37162), C(95739), C(290366)}},
+      // 671.5 Restaurantes de un tenedor (Manual 2021): salaried,
+      // non-salaried, kW, tables, machines A and B; no bar module.
+      {"671.5", C(3808138), {C(360280), C(1617482), C(12597), C(22045), C(107706), C(381065)}},
+      // 644.1 Pan, pastelería, leche (Manual 2023): seven modules, the
+      // manufacturing staff and premises apart from the rest.
+      {"644.1", C(4360526),
+       {C(624822), C(105817), C(1453089), C(4913), C(3401), C(12597), C(62986)}},
+      // 642.5 Huevos, aves, conejos, caza (Manual 2022): kWh before the
+      // independent and non-independent premises.
+      {"642.5", C(2013665), {C(338236), C(1133749), C(2519), C(2708), C(5857)}},
+      // 672.2 Cafeterías, the table of 672.1, 2 and 3 (secondary
+      // transcription of the 2018 annex; excess amount as in the orders'
+      // excess list).
+      {"672.2", C(3907026), {C(144868), C(1374356), C(47869), C(37792), C(95739), C(374767)}},
   };
   for (const auto& c : cases) {
     store::ModuleRow row;
@@ -100,20 +116,58 @@ TEST_F(ActivityTest, DeliveredTablesHoldTheOrdersFigures) {
   store::ModuleRow row;
   EXPECT_TRUE(store::FindModuleRow(*t, "999.9", &row).IsNotFound());
   EXPECT_TRUE(store::FindModuleRow(*t, "   ", &row).IsNotFound());
+  // Building works (501.3) left the modules of this tax in 2016.
+  EXPECT_TRUE(store::FindModuleRow(*t, "501.3", &row).IsNotFound());
   EXPECT_EQ(store::ModuleKey(" 314.2"), "314.");
   EXPECT_EQ(store::ModuleKey("722"), "722   ");
 
-  // Annex I: code 1 (pig meat) 0.13, transformed 0.23; code 5 (dairy
-  // cattle) 0.20, transformed 0.30; code 6 (cereals, citrus, ...) 0.26.
+  // Annex I (Manual 2020, table by product code): codes 1 to 4 (pig meat,
+  // sugar beet, meat cattle and poultry, forestry over 30 years) 0.13,
+  // transformed 0.23; code 5 (dairy cattle) 0.20, transformed 0.30; code 6
+  // (cereals, citrus, ...) 0.26, transformed 0.36.
   std::vector<Money> natural, transformed;
   ASSERT_TRUE(store::ReadProductIndices(*t, false, 17, &natural).ok());
   ASSERT_TRUE(store::ReadProductIndices(*t, true, 17, &transformed).ok());
-  EXPECT_EQ(natural[0], C(13));
-  EXPECT_EQ(transformed[0], C(23));
+  for (size_t code = 1; code <= 4; ++code) {
+    EXPECT_EQ(natural[code - 1], C(13)) << code;
+    EXPECT_EQ(transformed[code - 1], C(23)) << code;
+  }
   EXPECT_EQ(natural[4], C(20));
   EXPECT_EQ(transformed[4], C(30));
   EXPECT_EQ(natural[5], C(26));
   EXPECT_EQ(transformed[5], C(36));
+}
+
+// Every module row is the one its own epigraph finds (no second row of the
+// same epigraph, which the look-up would never reach), lists at least one
+// module, and its module names fit the 16 columns the screen gives them
+// before the amount.
+TEST_F(ActivityTest, EveryDeliveredModuleRowIsReachableAndFitsTheScreen) {
+  table::Table* t = areas().At(store::kAreaTabla);
+  ASSERT_NE(t, nullptr);
+  std::vector<std::string> epigraphs;
+  ASSERT_TRUE(t->GoTop().ok());
+  while (!t->Eof()) {
+    std::string clave, iae;
+    t->GetString(1, &clave);
+    t->GetString(2, &iae);
+    while (!iae.empty() && iae.back() == ' ') iae.pop_back();
+    if (clave.substr(0, 1) == "3") epigraphs.push_back(iae);
+    ASSERT_TRUE(t->Skip(1).ok());
+  }
+  ASSERT_GT(epigraphs.size(), 60u);
+  std::set<std::string> seen;
+  for (const auto& e : epigraphs) {
+    EXPECT_TRUE(seen.insert(e).second) << "two rows for " << e;
+    store::ModuleRow row;
+    ASSERT_TRUE(store::FindModuleRow(*t, e, &row).ok()) << e;
+    EXPECT_EQ(row.iae, e) << "row " << e << " is hidden behind " << row.iae;
+    EXPECT_FALSE(row.modules.empty()) << e;
+    for (const auto& m : row.modules) {
+      EXPECT_FALSE(m.name.empty()) << e;
+      EXPECT_LE(m.name.size(), 16u) << e << " " << m.name;
+    }
+  }
 }
 
 TEST(ReductionForIncomes, Brackets) {
@@ -423,6 +477,35 @@ TEST_F(ActivityTest, AgricultureTransformedAndModifiedCoefficient) {
   EXPECT_EQ(V(items[0], 30), Money::Units(2850));
   EXPECT_EQ(V(items[1], 18), Money::Units(1000));
   EXPECT_EQ(items[1].texto.substr(54, 4), "0.10");
+}
+
+// A group the tax table has no index for: its income is refused with a
+// message instead of adding nothing to the net.
+TEST_F(ActivityTest, AgricultureGroupWithoutIndexIsRefused) {
+  std::vector<std::string> row23;
+  shell::SetKey(w().sh(), console::key::kF10, [this, &row23](shell::Shell&, console::Form&) {
+    row23.push_back(cp850::ToUtf8(w().con().Row(23)));
+  });
+  Open("E5");
+  Keys({"+", "HUERTA", "<Enter>", "<Enter>", "1", "<Enter>", "<Enter>"});
+  Enters(2);            // V27, V28
+  Amount("10000");      // V1: 0.13
+  Enters(6);            // V2..V7
+  Keys({"5000", "<Enter>", "<F10>"});  // V8: no index in the table
+  w().con().Press(console::key::kHome);   // cleared
+  for (int i = 0; i < 8; ++i) w().con().Press(console::key::kDel);
+  Enters(1);
+  Enters(8);            // V9..V16
+  Enters(2 + 7 + 7);
+  Keys({"<Enter>"});
+  LeaveAll();
+  Run();
+  ASSERT_FALSE(row23.empty());
+  EXPECT_NE(row23[0].find("PRODUCTO SIN \xc3\x8dNDICE DE RENDIMIENTO"), std::string::npos) << row23[0];
+  auto items = Group(1, "D5", kActivityAmounts);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(V(items[0], 8), Money());
+  EXPECT_EQ(V(items[0], 18), Money::Units(1300));
 }
 
 // ---- Import -------------------------------------------------------------------------
