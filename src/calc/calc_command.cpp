@@ -191,7 +191,9 @@ int CalcCommand(const std::string& data_dir, const std::vector<std::string>& arg
         {"regional_savings_rate", f.regional_savings_rate},
         {"state_net_total", f.state_net_total},
         {"regional_net_total", f.regional_net_total},
-        {"net_total", f.net_total}}) {
+        {"net_total", f.net_total},
+        {"regional_share_deductions", f.regional_share_deductions},
+        {"regional_share", f.regional_share}}) {
     if (!first) std::fputc(',', out);
     first = false;
     PrintAmount(out, name, value);

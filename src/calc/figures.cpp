@@ -1,5 +1,7 @@
 #include "calc/figures.h"
 
+#include <algorithm>
+
 #include "calc/scales_2018.h"
 #include "calc/slots.h"
 
@@ -34,6 +36,9 @@ void DeriveNetTaxTotals(Session& s) {
   f.regional_net_total = L[kRegionalNetTax] + RegionalHalf(L[kAddedDc7]) +
                          RegionalHalf(L[kAddedDc8]) + L[kAddedDc22] + L[kAddedDc23];
   f.net_total = f.state_net_total + f.regional_net_total;
+  f.regional_share_deductions =
+      StateHalf(L[kUnused70] + L[kDoubleTaxation] + L[kDeductionDc24] + L[kUnused142]);
+  f.regional_share = std::max(f.regional_net_total - f.regional_share_deductions, Money());
 }
 
 void DeriveViewPages(Session& s) {

@@ -22,7 +22,8 @@ Money RegionalHalf(Money amount);
 void DeriveGrossTaxes(Session& s);
 
 // The state and regional net taxes with the amounts added to the tax
-// (slots 133, 134, 136 to 139, 76, 77).
+// (slots 133, 134, 136 to 139, 76, 77), and the regional share of the tax
+// against its advance payments (with slots 75, 140).
 void DeriveNetTaxTotals(Session& s);
 
 // The pages of the income view that have data: A_PAGINA, completed with the

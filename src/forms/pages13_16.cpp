@@ -353,8 +353,8 @@ void IMPRRO16(const FormReturn& r, PageState& p) {
   Money share, half, rest;
   if (r.ReturnRecord().C("DECLACEU") == ' ' && r.s.MCOMUNIDAD < 18) {
     share = r.Figures().regional_net_total;
-    half = Half(s(kDoubleTaxation) + s(kDeductionDc24) + s(kUnused142));
-    rest = std::max(share - half, Money());
+    half = r.Figures().regional_share_deductions;
+    rest = r.Figures().regional_share;
   }
   Total(l, p, share);
   Total(l, p, half);

@@ -102,6 +102,11 @@ struct IncomeFigures {
   Money state_net_total;     // 134 + 136 + 137 + half of 76 + half of 77
   Money regional_net_total;  // 133 + rest of 76 + rest of 77 + 138 + 139
   Money net_total;           // both
+  // The regional share of the tax against its advance payments: the
+  // regional net total less half of the double-taxation deductions
+  // (70 + 75 + 140 + 142), not below 0.
+  Money regional_share_deductions;  // half of 70 + 75 + 140 + 142
+  Money regional_share;             // regional_net_total - that, not below 0
   // Pages of the income view that have data: entry k is the view's page
   // code k + 1. A_PAGINA completed with the view's own pages, which show
   // sections of other form pages.

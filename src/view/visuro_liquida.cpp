@@ -257,13 +257,10 @@ void VISURO15(Viewer& v) {
   table::Table* t = s.areas->At(store::kAreaLista);
   if (t && t->GoTo(v.record ? v.record : s.MREGISLIS).ok()) t->GetString("DECLACEU", &ceuta);
   if (ceuta != "+" && s.MCOMUNIDAD < 18) {
-    const Money a = s.figures.regional_net_total;
-    const Money b = HalfOf(v.Q(kUnused70) + v.Q(kDoubleTaxation) + v.Q(kDeductionDc24) +
-                           v.Q(kUnused142));
     Ln(v);
-    Ln(v, {{66, a}});
-    Ln(v, {{49, b}});
-    Ln(v, {{66, a - b > Money() ? a - b : Money()}});
+    Ln(v, {{66, s.figures.regional_net_total}});
+    Ln(v, {{49, s.figures.regional_share_deductions}});
+    Ln(v, {{66, s.figures.regional_share}});
   } else {
     Skip(v, 4);
   }

@@ -116,7 +116,8 @@ TEST(Figures, GrossTaxesAndSavingsRates) {
 }
 
 // The amounts added to the tax are shared half and half: 0.01 goes to the
-// state, 0.03 splits 0.02 / 0.01; both shares add up to the whole.
+// state, 0.03 splits 0.02 / 0.01; both shares add up to the whole. The
+// regional share against its advance payments.
 TEST(Figures, NetTaxesWithTheAmountsAddedToThem) {
   Session s;
   auto& L = s.A_LIQUI;
@@ -128,10 +129,20 @@ TEST(Figures, NetTaxesWithTheAmountsAddedToThem) {
   L[liq::kAddedDc23] = 40.00_eur;
   L[liq::kAddedDc7] = 0.01_eur;
   L[liq::kAddedDc8] = 0.03_eur;
+  L[liq::kDoubleTaxation] = 100.01_eur;
+  L[liq::kDeductionDc24] = 40.00_eur;
   DeriveNetTaxTotals(s);
   EXPECT_EQ(s.figures.state_net_total, 1030.03_eur);
   EXPECT_EQ(s.figures.regional_net_total, 870.01_eur);
   EXPECT_EQ(s.figures.net_total, 1900.04_eur);
+  // The regional share bears half of the double-taxation deductions.
+  EXPECT_EQ(s.figures.regional_share_deductions, 70.01_eur);
+  EXPECT_EQ(s.figures.regional_share, 800.00_eur);
+  // ... and is never negative.
+  L[liq::kDeductionDc24] = 2000.00_eur;
+  DeriveNetTaxTotals(s);
+  EXPECT_EQ(s.figures.regional_share_deductions, 1050.01_eur);
+  EXPECT_EQ(s.figures.regional_share, 0.00_eur);
   EXPECT_EQ(StateHalf(0.01_eur), 0.01_eur);
   EXPECT_EQ(RegionalHalf(0.01_eur), 0.00_eur);
 }

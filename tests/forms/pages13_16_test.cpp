@@ -202,6 +202,7 @@ TEST(Page16, LargeFamilyResultAndRegionalShare) {
   // The share is never negative.
   m.Record(1).Set("DECLACEU", " ");
   set(kDoubleTaxation, 200000);
+  calc::DeriveNetTaxTotals(m.s);
   EXPECT_EQ(WritePage(m, IMPRRO16, 16, 1)[0].Box(211, 39), Amount(80000) + Amount(100000) + kZero);
 }
 
