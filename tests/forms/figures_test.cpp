@@ -1,9 +1,10 @@
 // The derived figures of a return are one number on the screen, in the
 // submission file and in the output of the calc command: the work income
 // (view page "3 ", form page 2), the gross taxes and the savings rates
-// (view page "15", form pages 14 and D). The family has a savings rate that
-// rounds up (117.28 / 1234.56 = 9.4997 %), which the screen used to cut to
-// 9.49 while the file carried 9.50.
+// (view page "15", form pages 14 and D), the regional share of the tax
+// (view page "16", form page 16) and the pages written. The family has a
+// savings rate that rounds up (117.28 / 1234.56 = 9.4997 %), which the
+// screen used to cut to 9.49 while the file carried 9.50.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -58,6 +59,7 @@ class FiguresAgree : public view::testing::ViewerTest {
            {{"COMUNIDAD", 1}});
     Item(kFamily, 1, "A ", {{4, 20000.00_eur}, {10, 1200.00_eur}}, "EMPRESA");
     Item(kFamily, 1, "C1", {{8, 1234.56_eur}}, "CUENTA");
+    Item(kFamily, 1, "DA", {{1, 150.00_eur}}, "DEDUCCION AUTONOMICA");
     ChooseFamily(kFamily);
   }
 
@@ -135,6 +137,20 @@ class FiguresAgree : public view::testing::ViewerTest {
     std::fclose(err);
     return text;
   }
+  // The whole numbers of the array `name` of the output.
+  static std::vector<int> JsonFlags(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":[";
+    const size_t at = json.find(key);
+    EXPECT_NE(at, std::string::npos) << name;
+    std::vector<int> out;
+    if (at == std::string::npos) return out;
+    const std::string list = json.substr(at + key.size(), json.find(']', at) - at - key.size());
+    for (size_t i = 0; i < list.size(); i = list.find(',', i) + 1) {
+      out.push_back(std::stoi(list.substr(i)));
+      if (list.find(',', i) == std::string::npos) break;
+    }
+    return out;
+  }
   static Money JsonAmount(const std::string& json, const std::string& name) {
     const std::string key = "\"" + name + "\":";
     const size_t at = json.find(key);
@@ -195,6 +211,41 @@ TEST_F(FiguresAgree, ScreenFileAndCommandShowOneFigure) {
   Money gross;
   ASSERT_TRUE(Money::Parse(json.substr(from, json.find(',', from) - from), &gross));
   EXPECT_EQ(gross, state + regional);
+
+  // The regional share against its advance payments (view page "16", the
+  // last three boxes of form page 16, before its 600 blanks).
+  const std::string result = ViewPage("16");
+  auto shown = [](Money m) { return m.is_zero() ? std::vector<Money>{} : std::vector<Money>{m}; };
+  const Money regional_total = JsonAmount(json, "regional_net_total");
+  const Money share = JsonAmount(json, "regional_share");
+  EXPECT_GT(share, Money());
+  EXPECT_EQ(LineValues(result, "CUOTA AUTONOMICA RESULTANTE"), shown(share));
+  EXPECT_EQ(LineValues(result, "Deducciones imputables a la cuota auton"),
+            shown(JsonAmount(json, "regional_share_deductions")));
+  const size_t close = file.find("</T10018000>");
+  ASSERT_NE(close, std::string::npos);
+  EXPECT_EQ(FileAmount(file.substr(close - 600 - 39, 13)), regional_total);
+  EXPECT_EQ(FileAmount(file.substr(close - 600 - 13, 13)), share);
+
+  // The pages: the file writes every page the computation flags and no
+  // other (the regional deductions' page 21 is record 24 in region 1); the
+  // view's page 21 has data too.
+  const std::vector<int> pages = JsonFlags(json, "A_PAGINA");
+  ASSERT_EQ(pages.size(), 24u);
+  EXPECT_EQ(pages[21 - 1], 1);
+  for (int page = 1; page <= 24; ++page) {
+    const int tag = page == 1    ? 1
+                    : page == 2  ? 4
+                    : page <= 19 ? page + 2
+                    : page == 20 ? 22
+                    : page == 21 ? 24
+                                 : page + 10;
+    char open[16];
+    std::snprintf(open, sizeof open, "<T100%02d000>", tag);
+    EXPECT_EQ(file.find(open) != std::string::npos, pages[static_cast<size_t>(page - 1)] == 1)
+        << "page " << page;
+  }
+  EXPECT_EQ(JsonFlags(json, "view_pages")[21 - 2], 1);
 }
 
 }  // namespace
