@@ -108,6 +108,13 @@ constexpr Money TruncatedPercent(Money part, Money whole) {
   return Money::FromCents(DivTruncate(static_cast<__int128>(part.cents()) * 10000, whole.cents()));
 }
 
+// ROUND(part × 100 / whole, 2): the percentage part / whole rounded to two
+// decimals, as an amount (12.345 % -> 12.35). REQUIRES: !whole.is_zero().
+constexpr Money RoundedPercent(Money part, Money whole) {
+  return Money::FromCents(
+      DivRoundHalfAway(static_cast<__int128>(part.cents()) * 10000, whole.cents()));
+}
+
 // INT(part / whole × 10000) / 10000: the ratio part / whole truncated to four
 // decimals, used to spread a tax over a smaller base. REQUIRES: !whole.is_zero().
 constexpr Rate TruncatedRatio4(Money part, Money whole) {

@@ -1,6 +1,7 @@
 #include "calc/calc_command.h"
 
 #include <string_view>
+#include <utility>
 
 #include "calc/items.h"
 #include "calc/renta.h"
@@ -171,7 +172,35 @@ int CalcCommand(const std::string& data_dir, const std::vector<std::string>& arg
   PrintArray(out, "A_PAGINA", s.A_PAGINA, true);
   std::fputc(',', out);
   PrintArray(out, "A_APARTADO", s.A_APARTADO, true);
-  std::fputs("}\n", out);
+  // The figures the viewer and the submission file show, as the
+  // computation derived them.
+  const IncomeFigures& f = s.figures;
+  std::fputs(",\"figures\":{", out);
+  bool first = true;
+  for (const auto& [name, value] :
+       {std::pair<const char*, Money>{"work_income", f.work_income},
+        {"work_net", f.work_net},
+        {"work_net_after_allowances", f.work_net_after_allowances},
+        {"state_gross_general", f.state_gross_general},
+        {"regional_gross_general", f.regional_gross_general},
+        {"state_gross_savings", f.state_gross_savings},
+        {"regional_gross_savings", f.regional_gross_savings},
+        {"state_gross", f.state_gross},
+        {"regional_gross", f.regional_gross},
+        {"state_savings_rate", f.state_savings_rate},
+        {"regional_savings_rate", f.regional_savings_rate},
+        {"state_net_total", f.state_net_total},
+        {"regional_net_total", f.regional_net_total},
+        {"net_total", f.net_total},
+        {"regional_share_deductions", f.regional_share_deductions},
+        {"regional_share", f.regional_share}}) {
+    if (!first) std::fputc(',', out);
+    first = false;
+    PrintAmount(out, name, value);
+  }
+  std::fputc(',', out);
+  PrintArray(out, "view_pages", f.view_pages, true);
+  std::fputs("}}\n", out);
   std::fflush(out);
   return kExitOk;
 }

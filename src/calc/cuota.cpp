@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calc/figures.h"
 #include "calc/scales_2018.h"
 #include "calc/slots.h"
 
@@ -120,18 +121,6 @@ void F_CUOTAGEN(Session& s) {
     }
   }
 
-  // Average rates, percentages truncated to two decimals.
-  const Money state_net = L[kStateTaxAnnuities] + L[kStateTaxRest] - L[kStateTaxOnMinimum];
-  const Money regional_net =
-      L[kRegionalTaxAnnuities] + L[kRegionalTaxRest] - L[kRegionalTaxOnMinimum];
-  if (base > Money()) {
-    s.MTIPMEDA = TruncatedPercent(state_net, base);
-    s.MTIPMEDB = TruncatedPercent(regional_net, base);
-    s.MTIPMEDC = TruncatedPercent(state_net + regional_net, base);
-  } else {
-    s.MTIPMEDA = s.MTIPMEDB = s.MTIPMEDC = Money();
-  }
-
   // Savings base and the savings part of the minimum.
   const Scale& state_savings = y2018::StateSavingsScale(region);
   const Scale* regional_savings = y2018::RegionalSavingsScale(region);
@@ -142,6 +131,18 @@ void F_CUOTAGEN(Session& s) {
   L[kRegionalSavingsTaxOnMinimum] =
       regional_savings ? ApplyIncomeScale(*regional_savings, L[kRegionalMinimumSavings]).tax
                        : Money();
+
+  // The gross taxes; the average rates of the general base, percentages
+  // truncated to two decimals.
+  DeriveGrossTaxes(s);
+  const IncomeFigures& f = s.figures;
+  if (base > Money()) {
+    s.MTIPMEDA = TruncatedPercent(f.state_gross_general, base);
+    s.MTIPMEDB = TruncatedPercent(f.regional_gross_general, base);
+    s.MTIPMEDC = TruncatedPercent(f.state_gross_general + f.regional_gross_general, base);
+  } else {
+    s.MTIPMEDA = s.MTIPMEDB = s.MTIPMEDC = Money();
+  }
 }
 
 }  // namespace declarix::calc

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calc/cuota.h"
+#include "calc/figures.h"
 #include "calc/scales_2018.h"
 #include "calc/slots.h"
 
@@ -288,10 +289,8 @@ void LiquidationStage(Session& s, const ReductionList& reductions) {
   L[kDonationOd10] = dn.od10;
 
   // 11. Total gross tax.
-  L[kGrossTax] = L[kStateTaxAnnuities] + L[kStateTaxRest] - L[kStateTaxOnMinimum] +
-                 L[kRegionalTaxAnnuities] + L[kRegionalTaxRest] - L[kRegionalTaxOnMinimum] +
-                 L[kStateSavingsTax] - L[kStateSavingsTaxOnMinimum] + L[kRegionalSavingsTax] -
-                 L[kRegionalSavingsTaxOnMinimum];
+  const IncomeFigures& f = s.figures;
+  L[kGrossTax] = f.state_gross + f.regional_gross;
 
   // 12. A_DC[6] at the rate of slot 60 (still 0 here).
   L[kDeductionDc6] = kZero;
@@ -355,13 +354,9 @@ void LiquidationStage(Session& s, const ReductionList& reductions) {
       business + other + L[kRentalDeduction] + L[kDeductionM4V50] + L[kDeductionDc16];
 
   // 21. State and regional net tax.
-  const Money state_half = ApplyRate(L[kSharedDeductions], kStateHalf);
-  L[kStateNetTax] = NotBelowZero(L[kStateTaxAnnuities] + L[kStateTaxRest] - L[kStateTaxOnMinimum] +
-                                 L[kStateSavingsTax] - L[kStateSavingsTaxOnMinimum] - state_half -
-                                 L[kUnused65] - L[kDeductionOd8] - L[kDeductionOd5]);
-  L[kRegionalNetTax] = L[kRegionalTaxAnnuities] + L[kRegionalTaxRest] - L[kRegionalTaxOnMinimum] +
-                       L[kRegionalSavingsTax] - L[kRegionalSavingsTaxOnMinimum] -
-                       (L[kSharedDeductions] - state_half);
+  L[kStateNetTax] = NotBelowZero(f.state_gross - StateHalf(L[kSharedDeductions]) - L[kUnused65] -
+                                 L[kDeductionOd8] - L[kDeductionOd5]);
+  L[kRegionalNetTax] = f.regional_gross - RegionalHalf(L[kSharedDeductions]);
   if (s.MCOMUNIDAD == 8 && L[kRegionalDeductions] > L[kRegionalNetTax] &&
       L[kRegionalNetTax] > kZero) {
     L[kRegionalDeductions] = L[kRegionalNetTax];
@@ -375,10 +370,8 @@ void LiquidationStage(Session& s, const ReductionList& reductions) {
   L[kDeductionDc24] = kZero;
   const Money general_rest = L[kGeneralLiquidBase] - L[kStateMinimumGeneral];
   if (L[kGrossTax] > kZero && general_rest > kZero) {
-    const Money rate =
-        AverageRateOf(L[kStateTaxAnnuities] + L[kStateTaxRest] - L[kStateTaxOnMinimum] +
-                          L[kRegionalTaxAnnuities] + L[kRegionalTaxRest] - L[kRegionalTaxOnMinimum],
-                      L[kNetTax], L[kGrossTax], general_rest);
+    const Money rate = AverageRateOf(f.state_gross_general + f.regional_gross_general, L[kNetTax],
+                                     L[kGrossTax], general_rest);
     L[kDoubleTaxation] =
         std::min(ApplyRate(Val(dc, dc::kGeneralDoubleTaxAmount), PercentRate(rate)),
                  Val(dc, dc::kGeneralDoubleTaxLimit));
@@ -387,9 +380,8 @@ void LiquidationStage(Session& s, const ReductionList& reductions) {
   }
   const Money savings_rest = L[kSavingsLiquidBase] - L[kStateMinimumSavings];
   if (L[kGrossTax] > kZero && savings_rest > kZero) {
-    const Money rate = AverageRateOf(L[kStateSavingsTax] - L[kStateSavingsTaxOnMinimum] +
-                                         L[kRegionalSavingsTax] - L[kRegionalSavingsTaxOnMinimum],
-                                     L[kNetTax], L[kGrossTax], savings_rest);
+    const Money rate = AverageRateOf(f.state_gross_savings + f.regional_gross_savings, L[kNetTax],
+                                     L[kGrossTax], savings_rest);
     L[kDoubleTaxation] +=
         std::min(ApplyRate(Val(dc, dc::kSavingsDoubleTaxAmount), PercentRate(rate)),
                  Val(dc, dc::kSavingsDoubleTaxLimit));
@@ -400,6 +392,7 @@ void LiquidationStage(Session& s, const ReductionList& reductions) {
   L[kAddedDc8] = Val(dc, dc::kAddedToTax8);
   for (int i = 0; i < 4; ++i) L[kAddedDc20 + i] = Val(dc, dc::kAddedToTax20 + i);
   L[kPreviousSelfAssessment] = Val(dc, dc::kPreviousSelfAssessment);
+  DeriveNetTaxTotals(s);
 
   // 24, 25. Resulting tax and result of the return.
   L[kResultingTax] =

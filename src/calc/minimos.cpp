@@ -272,19 +272,32 @@ Money WorkIncomeReduction(Money net, Money other, Date period_end, const WorkAll
   return std::min(WorkIncomeReductionUncapped(net, other, period_end), room);
 }
 
-void ApplyWorkIncome(Session& s, Money stored_bases, Money disabled_cap, Date period_end) {
+WorkAllowances ApplyWorkAllowances(Session& s, Money disabled_cap) {
   using namespace liq;
   auto& L = s.A_LIQUI;
-  const Money net = L[kWorkMoney] + L[kWorkInKind] + L[kWorkEmployerPlans] + L[kWorkV18] +
-                    L[kWorkV17] - L[kWorkIrregularReduction] - L[kWorkExpenses];
-  const WorkAllowances a =
-      CapWorkAllowances(net, L[kMobilityIncrement], L[kDisabledWorkerIncrement], disabled_cap);
+  IncomeFigures& f = s.figures;
+  f.work_income = L[kWorkMoney] + L[kWorkInKind] + L[kWorkEmployerPlans] + L[kWorkV18] +
+                  L[kWorkV17] - L[kWorkIrregularReduction];
+  f.work_net = f.work_income - L[kWorkExpenses];
+  const WorkAllowances a = CapWorkAllowances(f.work_net, L[kMobilityIncrement],
+                                             L[kDisabledWorkerIncrement], disabled_cap);
   L[liq::kOtherWorkExpenses] = a.other;
   L[kMobilityIncrement] = a.mobility;
   L[kDisabledWorkerIncrement] = a.disabled;
-  const Money other = stored_bases - (net - a.total());
-  L[kWorkReduction] = WorkIncomeReduction(net, other, period_end, a);
-  L[kWorkNet] = net > Money() ? net - a.total() - L[kWorkReduction] : net;
+  // No allowance applies to a net that is not positive.
+  f.work_net_after_allowances = f.work_net - a.total();
+  return a;
+}
+
+void ApplyWorkIncome(Session& s, Money stored_bases, Money disabled_cap, Date period_end) {
+  using namespace liq;
+  auto& L = s.A_LIQUI;
+  const WorkAllowances a = ApplyWorkAllowances(s, disabled_cap);
+  const IncomeFigures& f = s.figures;
+  const Money other = stored_bases - f.work_net_after_allowances;
+  // The reduction is 0 when the net after the allowances is not positive.
+  L[kWorkReduction] = WorkIncomeReduction(f.work_net, other, period_end, a);
+  L[kWorkNet] = f.work_net_after_allowances - L[kWorkReduction];
   L[kGeneralIncome] -= L[kWorkReduction];
 }
 

@@ -106,6 +106,13 @@ Money WorkIncomeReductionUncapped(Money net, Money other, Date period_end);
 // is negative).
 Money WorkIncomeReduction(Money net, Money other, Date period_end, const WorkAllowances& a);
 
+// Work income of the vector's work slots (1 to 5, 166, 167): the work
+// figures of s.figures (work income, net, net after the allowances) and the
+// allowances 153, 156, 47 capped against the net (156 and 47 hold the
+// increments claimed). The driver and the liquidation both take net work
+// income from here.
+WorkAllowances ApplyWorkAllowances(Session& s, Money disabled_cap);
+
 // Steps of the liquidation on the work-income slots: slot 6 from its parts,
 // the allowances 153, 156, 47 (156 and 47 hold the increments claimed), the
 // reduction 7 with the other income O := `stored_bases` (BASEGEN + BASEESP)

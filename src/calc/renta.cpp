@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "calc/acumula.h"
+#include "calc/figures.h"
 #include "calc/liquida.h"
 #include "calc/minimos.h"
 #include "calc/scales_2018.h"
@@ -204,8 +205,7 @@ void SavingsBase(Session& s) {
 void FilingObligation(Session& s) {
   using namespace liq;
   const auto& L = s.A_LIQUI;
-  const Money work = L[kWorkMoney] + L[kWorkInKind] + L[kWorkEmployerPlans] + L[kWorkV18] +
-                     L[kWorkV17] - L[kWorkIrregularReduction];
+  const Money work = s.figures.work_income;
   const Money total =
       work + L[kCapitalC1Gross] + L[kCapitalC2Gross] + L[kRealEstateV9] + s.MPROFESI + s.MGANANCIA;
   if (s.MOBLDEC == "-" && total <= kObligationSmallIncome &&
@@ -305,6 +305,7 @@ void F_REDCALRE(Session& s, const FamilyData& f, std::string_view decls) {
   s.A_DC.fill(Money());
   s.A_APARTADO.fill(Money());
   s.A_PAGINA.fill(Money());
+  s.figures = IncomeFigures{};
   ResetPlanArrays(s, decls.size());
   s.MTRABAUNO = s.MGANANCIA = s.MPROFESI = s.M_ASISMAX = Money();
   s.MTRABAJOS = 0;
@@ -317,15 +318,9 @@ void F_REDCALRE(Session& s, const FamilyData& f, std::string_view decls) {
   });
 
   // Net work income and its allowances.
-  const Money net = L[kWorkMoney] + L[kWorkInKind] + L[kWorkEmployerPlans] + L[kWorkV18] +
-                    L[kWorkV17] - L[kWorkIrregularReduction] - L[kWorkExpenses];
-  const WorkAllowances a =
-      CapWorkAllowances(net, L[kMobilityIncrement], L[kDisabledWorkerIncrement], s.M_ASISMAX);
+  ApplyWorkAllowances(s, s.M_ASISMAX);
   L[kWorkReduction] = kZero;
-  L[liq::kOtherWorkExpenses] = a.other;
-  L[kMobilityIncrement] = a.mobility;
-  L[kDisabledWorkerIncrement] = a.disabled;
-  L[kWorkNet] = net > kZero ? net - a.total() : net;
+  L[kWorkNet] = s.figures.work_net_after_allowances;
 
   // General taxable base.
   L[kGeneralIncome] = L[kWorkNet] + L[kCapitalC2Net] + L[kRealEstateNet] + L[kRealEstateV19] +
@@ -409,6 +404,7 @@ void F_CALCUDED(Session& s, const FamilyData& f, std::string_view decls, int dec
                                        ? ReductionsFromStored(s, redulim, reduliq)
                                        : ReductionsFromVector(s);
   LiquidationStage(s, reductions);
+  DeriveViewPages(s);
 }
 
 int ReturnRegion(const FamilyData& f, int declarant) {

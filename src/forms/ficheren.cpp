@@ -308,10 +308,8 @@ Status IMPRCONT(Session& s, const FamilyBundle& family, int declarant, char clas
                 SubmissionRun& run, std::string* path) {
   if (clase == 'C')
     return Status::InvalidArgument("a request form 104 has no submission file");
+  // The computation flags the pages, the regional deductions' among them.
   calc::ComputeIncomeReturn(s, family.data, declarant, calc::CalcMode::kVector);
-  using namespace calc::liq;
-  if (s.A_LIQUI[kUnused89] + s.A_LIQUI[kRegionalDeductions] > Money())
-    s.A_PAGINA[kRegionalDeductionsPage] = Money::Units(1);
   FormReturn r{s, family.data, family.records};
   r.declarant = declarant;
   r.menudecla = family.data.MenuDecla();

@@ -10,8 +10,8 @@
 //   | 13    | 13      | 4 + 5 + 6 + 18 + 17 - 9                             |
 //   | 14-17 | 13 each | values 10, 11, 12, 13                               |
 //   | 18    | 13      | box 13 - (10 + 11 + 12 + 13)                        |
-//   | 19-25 | 13 each | sheet 1: slots 1+2+3+167+166-4-5, 153, 156, 47,     |
-//   |       |         | 6+7, 7, 6                                           |
+//   | 19-25 | 13 each | sheet 1: net work income (1+2+3+167+166-4-5), 153,  |
+//   |       |         | 156, 47, the net after them (6+7), 7, 6             |
 //   | 26    | 1       | capital income: the sheet's declarant code          |
 //   | 27-35 | 13 each | values 8, 10, 9, 11, 12, 13, 14, 19, 21             |
 //   | 36-40 | 13 each | sum; v23; sum - v23; v15; sum - v23 - v15           |
@@ -58,12 +58,12 @@ void IMPR2(const FormReturn& r, PageState& p) {
   for (int n : {10, 11, 12, 13}) F_IMPR(l, v(n));
   F_IMPR(l, income - (v(10) + v(11) + v(12) + v(13)));
   auto slot = [&r](int n) { return r.Slot(n); };
-  total(slot(kWorkMoney) + slot(kWorkInKind) + slot(kWorkEmployerPlans) + slot(kWorkV18) +
-        slot(kWorkV17) - slot(kWorkIrregularReduction) - slot(kWorkExpenses));
+  const IncomeFigures& fig = r.Figures();
+  total(fig.work_net);
   total(slot(kOtherWorkExpenses));
   total(slot(kMobilityIncrement));
   total(slot(kDisabledWorkerIncrement));
-  total(slot(kWorkNet) + slot(kWorkReduction));
+  total(fig.work_net_after_allowances);
   total(slot(kWorkReduction));
   total(slot(kWorkNet));
 

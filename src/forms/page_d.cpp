@@ -72,11 +72,8 @@ void IMPRD(const FormReturn& r, PageState& p) {
   const ReturnResult res = ResultOf(r);
   F_IMPR(l, r.Slot(kGeneralLiquidBase) - r.Slot(kPendingGeneralLosses));
   F_IMPR(l, r.Slot(kSavingsLiquidBase));
-  F_IMPR(l, r.Slot(kStateTaxAnnuities) + r.Slot(kStateTaxRest) - r.Slot(kStateTaxOnMinimum) +
-                r.Slot(kStateSavingsTax) - r.Slot(kStateSavingsTaxOnMinimum));
-  F_IMPR(l, r.Slot(kRegionalTaxAnnuities) + r.Slot(kRegionalTaxRest) -
-                r.Slot(kRegionalTaxOnMinimum) + r.Slot(kRegionalSavingsTax) -
-                r.Slot(kRegionalSavingsTaxOnMinimum));
+  F_IMPR(l, r.Figures().state_gross);
+  F_IMPR(l, r.Figures().regional_gross);
   F_IMPR(l, r.Slot(kStateNetTax));
   F_IMPR(l, r.Slot(kRegionalNetTax));
   F_IMPR(l, res.R);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "calc/figures.h"
+
 namespace declarix::forms::kit {
 
 std::string Trim(std::string_view t) {
@@ -31,7 +33,7 @@ std::string PaddedNif(std::string_view raw) {
 
 void NifBox(SubmissionLine& l, std::string_view raw) { F_IMPR(l, PaddedNif(raw), 9); }
 
-Money Half(Money m) { return MulRate(m, 1, 2); }
+Money Half(Money m) { return calc::StateHalf(m); }
 
 void HalfAndRest(SubmissionLine& l, Money m) {
   F_IMPR(l, Half(m));

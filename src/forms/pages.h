@@ -42,6 +42,8 @@ struct FormReturn {
   // return.
   const ListaRecord& ReturnRecord() const;
   Money Slot(int n) const { return s.A_LIQUI[static_cast<size_t>(n)]; }
+  // The figures the computation derived from the vector.
+  const IncomeFigures& Figures() const { return s.figures; }
 };
 
 // The page being written.

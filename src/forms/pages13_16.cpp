@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 
+#include "calc/figures.h"
 #include "calc/slots.h"
 #include "forms/boxes.h"
 #include "forms/gather.h"
@@ -49,8 +50,9 @@ constexpr int kReservedPage = 600;
 
 GatherScope Scope(const FormReturn& r) { return GatherScope{r.family, r.menudecla, r.mode, &r.s}; }
 
-Money Half(Money m) { return MulRate(m, 1, 2); }
-Money Rest(Money m) { return m - Half(m); }
+// The state and the regional share of an amount split half and half.
+Money Half(Money m) { return calc::StateHalf(m); }
+Money Rest(Money m) { return calc::RegionalHalf(m); }
 
 void Total(SubmissionLine& l, const PageState& p, Money m) { F_IMPR(l, p.MPAGACTU == 1 ? m : Money()); }
 
@@ -58,16 +60,6 @@ void Total(SubmissionLine& l, const PageState& p, Money m) { F_IMPR(l, p.MPAGACT
 Money Plan(const std::vector<Money>& a, int person) {
   return person >= 1 && person <= static_cast<int>(a.size()) ? a[static_cast<size_t>(person - 1)]
                                                             : Money();
-}
-
-// State and regional net taxes (boxes 54 and 55 of page 14).
-Money StateNetTax(const FormReturn& r) {
-  return r.Slot(kStateNetTax) + r.Slot(kAddedDc20) + r.Slot(kAddedDc21) + Half(r.Slot(kAddedDc7)) +
-         Half(r.Slot(kAddedDc8));
-}
-Money RegionalNetTax(const FormReturn& r) {
-  return r.Slot(kRegionalNetTax) + Rest(r.Slot(kAddedDc7)) + Rest(r.Slot(kAddedDc8)) +
-         r.Slot(kAddedDc22) + r.Slot(kAddedDc23);
 }
 
 // The period of a family-deduction item: 01-01-2018 plus values 17 and 18
@@ -192,28 +184,19 @@ void IMPRRO14(const FormReturn& r, PageState& p) {
   F_IMPR(l, s(kRegionalTaxAnnuities) + s(kRegionalTaxRest));
   F_IMPR(l, s(kStateTaxOnMinimum));
   F_IMPR(l, s(kRegionalTaxOnMinimum));
-  const Money state_general = s(kStateTaxAnnuities) + s(kStateTaxRest) - s(kStateTaxOnMinimum);
-  const Money regional_general =
-      s(kRegionalTaxAnnuities) + s(kRegionalTaxRest) - s(kRegionalTaxOnMinimum);
-  F_IMPR(l, state_general);
-  F_IMPR(l, regional_general);
+  const IncomeFigures& f = r.Figures();
+  F_IMPR(l, f.state_gross_general);
+  F_IMPR(l, f.regional_gross_general);
   F_IMPR(l, boxes::Hundredths(r.s.MTIPMEDA), 4);
   F_IMPR(l, boxes::Hundredths(r.s.MTIPMEDB), 4);
-  const Money state_savings = s(kStateSavingsTax) - s(kStateSavingsTaxOnMinimum);
-  const Money regional_savings = s(kRegionalSavingsTax) - s(kRegionalSavingsTaxOnMinimum);
   for (Money m : {s(kStateSavingsTax), s(kRegionalSavingsTax), s(kStateSavingsTaxOnMinimum),
-                  s(kRegionalSavingsTaxOnMinimum), state_savings, regional_savings})
+                  s(kRegionalSavingsTaxOnMinimum), f.state_gross_savings, f.regional_gross_savings})
     F_IMPR(l, m);
   // Average rates of the savings base, in hundredths of a percent.
-  const Money base = s(kSavingsLiquidBase);
-  for (Money tax : {state_savings, regional_savings}) {
-    const int64_t rate = base > Money()
-                             ? DivRoundHalfAway(static_cast<__int128>(tax.cents()) * 10000, base.cents())
-                             : 0;
-    F_IMPR(l, rate, 4);
-  }
-  F_IMPR(l, state_general + state_savings);
-  F_IMPR(l, regional_general + regional_savings);
+  F_IMPR(l, boxes::Hundredths(f.state_savings_rate), 4);
+  F_IMPR(l, boxes::Hundredths(f.regional_savings_rate), 4);
+  F_IMPR(l, f.state_gross);
+  F_IMPR(l, f.regional_gross);
   halves(s(kDeductionOd2) + s(kDeductionOd3) + s(kDeductionOd4) + s(kDeductionOd1));
   F_IMPR(l, s(kDeductionOd5));
   halves(s(kDeductionOd9));
@@ -244,8 +227,8 @@ void IMPRRO14(const FormReturn& r, PageState& p) {
   F_IMPR(l, s(kAddedDc22));
   F_IMPR(l, s(kAddedDc22).is_zero() ? "0" : mark, 1);
   F_IMPR(l, s(kAddedDc23));
-  F_IMPR(l, StateNetTax(r));
-  F_IMPR(l, RegionalNetTax(r));
+  F_IMPR(l, r.Figures().state_net_total);
+  F_IMPR(l, r.Figures().regional_net_total);
   l.Blanks(kReservedPage);
 }
 
@@ -369,9 +352,9 @@ void IMPRRO16(const FormReturn& r, PageState& p) {
   // regions outside Ceuta and Melilla.
   Money share, half, rest;
   if (r.ReturnRecord().C("DECLACEU") == ' ' && r.s.MCOMUNIDAD < 18) {
-    share = RegionalNetTax(r);
-    half = Half(s(kDoubleTaxation) + s(kDeductionDc24) + s(kUnused142));
-    rest = std::max(share - half, Money());
+    share = r.Figures().regional_net_total;
+    half = r.Figures().regional_share_deductions;
+    rest = r.Figures().regional_share;
   }
   Total(l, p, share);
   Total(l, p, half);

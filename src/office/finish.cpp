@@ -143,10 +143,7 @@ Status StoreResults(Table& t, const Session& s) {
           {"CUOTALIQ", L[kNetTax]},
           {"CUOTA", Differential(s)},
           {"PATGENER", L[kGeneralTaxableBase] + L[kSavingsTaxableBase]},
-          {"PATCUOTR", L[kStateTaxAnnuities] + L[kRegionalTaxAnnuities] + L[kStateTaxRest] +
-                           L[kRegionalTaxRest] - L[kStateTaxOnMinimum] - L[kRegionalTaxOnMinimum] +
-                           L[kStateSavingsTax] - L[kStateSavingsTaxOnMinimum] +
-                           L[kRegionalSavingsTax] - L[kRegionalSavingsTaxOnMinimum]}});
+          {"PATCUOTR", s.figures.state_gross + s.figures.regional_gross}});
 }
 
 // The driver alone, as the return's first pass runs it.

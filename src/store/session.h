@@ -77,6 +77,42 @@ struct Settings {
   std::string MMEMIMPOR = "-";
 };
 
+// Figures of the income return derived from A_LIQUI. The computation
+// (calc) works each out once; the viewer's pages, the form pages, finishing
+// and the calc command read them here and never add the slots again, so a
+// figure on the screen, in the file and in the command's output is one
+// number. Cleared with the vector by the return driver.
+struct IncomeFigures {
+  // Work income.
+  Money work_income;                // 1 + 2 + 3 + 167 + 166 - 4
+  Money work_net;                   // work_income - 5: net, before the allowances
+  Money work_net_after_allowances;  // work_net - (153 + 156 + 47): slot 6 before the reduction 7
+  // Gross taxes: the scales less the scales on the minimums.
+  Money state_gross_general;     // 51 + 53 - 26
+  Money regional_gross_general;  // 52 + 54 - 36
+  Money state_gross_savings;     // 55 - 179
+  Money regional_gross_savings;  // 56 - 180
+  Money state_gross;             // state general + savings
+  Money regional_gross;          // regional general + savings (slot 50 = state + regional)
+  // Average rates of the savings base, percent with two decimals: the gross
+  // savings tax x 100 / slot 39, rounded; 0 when slot 39 is not positive.
+  Money state_savings_rate;
+  Money regional_savings_rate;
+  // Net taxes with the amounts added to the tax (76 and 77 shared half and half).
+  Money state_net_total;     // 134 + 136 + 137 + half of 76 + half of 77
+  Money regional_net_total;  // 133 + rest of 76 + rest of 77 + 138 + 139
+  Money net_total;           // both
+  // The regional share of the tax against its advance payments: the
+  // regional net total less half of the double-taxation deductions
+  // (70 + 75 + 140 + 142), not below 0.
+  Money regional_share_deductions;  // half of 70 + 75 + 140 + 142
+  Money regional_share;             // regional_net_total - that, not below 0
+  // Pages of the income view that have data: entry k is the view's page
+  // code k + 1. A_PAGINA completed with the view's own pages, which show
+  // sections of other form pages.
+  Slots<Money, 24> view_pages;
+};
+
 struct Session {
   // Where the program runs: the data directory, and the folder that plays
   // the root of the drive (\AEAT\..., \RENTA17\...).
@@ -133,6 +169,7 @@ struct Session {
   Slots<std::optional<Money>, 96> A_DED_APL;
   Slots<std::optional<Money>, 45> A_OD_BASE;
   Slots<std::optional<Money>, 30> A_DC;
+  IncomeFigures figures;  // derived from A_LIQUI by the computation
   // Lists grown by the computation (A_TRA_REG, A_PRO, A_EMP, A_PLAN, ...)
   // are declared by the computation's own state block below.
   // -- computation state block --

@@ -78,31 +78,6 @@ struct ViewerState {
   console::Region index_screen;
 };
 
-}  // namespace
-
-void CompleteViewPages(Session& s) {
-  using namespace calc;
-  auto flag = [&s](int n) { return s.A_APARTADO[static_cast<size_t>(n)] > Money(); };
-  auto slot = [&s](int n) { return s.A_LIQUI[static_cast<size_t>(n)]; };
-  auto set = [&s](int entry, bool on) {
-    if (on) s.A_PAGINA[static_cast<size_t>(entry)] = Money::Units(1);
-  };
-  set(18, slot(liq::kDeductionDc6) > Money());
-  set(8, flag(apartado::kGainsF3V30) || flag(apartado::kGainsF3Kind8));
-  set(9, flag(apartado::kGainsF3Kind0) || flag(apartado::kGainsF3KindD));
-  set(20, slot(liq::kUnused89) + slot(liq::kRegionalDeductions) > Money());
-  // The view's pages gather sections of several form pages: "8 " also
-  // shows the "E2" items, "10" the "F3" items of other kinds and the "F4"
-  // savings items, "11" the "DC", "F4" general and "F5" items, "20" the
-  // carried-forward "M4" deductions.
-  set(7, flag(apartado::kImputedE2));
-  set(9, flag(apartado::kGainsF3Other) || flag(apartado::kF4Savings));
-  set(10, flag(apartado::kOtherDataDc) || flag(apartado::kF4General) || flag(apartado::kGainsF5));
-  set(19, flag(apartado::kCarriedM4));
-}
-
-namespace {
-
 // Step 3: the page index, the computation and the marks.
 bool ComputeAndIndex(Viewer& v, ViewerState& vs) {
   shell::Shell& sh = v.sh;
@@ -126,11 +101,9 @@ bool ComputeAndIndex(Viewer& v, ViewerState& vs) {
   calc::ComputeIncomeReturn(s, v.family, v.declarant, calc::CalcMode::kVector);
   s.MMENUVIS = v.declarant == 0 ? s.MMENUDECLA : std::string(1, static_cast<char>('0' + v.declarant));
 
-  CompleteViewPages(s);
-
   shell::Blank(sh, 23, 1, 23, 78);
   for (int k = 1; k <= 20; ++k) {
-    if (!(s.A_PAGINA[static_cast<size_t>(k)] > Money())) continue;
+    if (!(s.figures.view_pages[static_cast<size_t>(k)] > Money())) continue;
     if (k <= 10) {
       Say(sh, k + 10, 1, "->");
     } else if (k <= 15) {
@@ -149,7 +122,7 @@ bool WithoutData(const Session& s, std::string_view code) {
   if (code == "1 " || code == "L " || code == "00") return false;
   const int n = std::atoi(std::string(code).c_str());
   if (n < 2 || n > 25) return true;
-  return !(s.A_PAGINA[static_cast<size_t>(n - 1)] > Money());
+  return !(s.figures.view_pages[static_cast<size_t>(n - 1)] > Money());
 }
 
 void Heading(Viewer& v, const std::string& text) {

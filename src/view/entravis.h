@@ -22,12 +22,6 @@ inline constexpr char kVisrentaFile[] = "VISRENTA.TXT";
 // menu with work area 5 selected and every lock of the viewer released.
 void ENTRAVIS(shell::Shell& sh);
 
-// Completes the page flags of a computed return for the view: view page n
-// has data when A_PAGINA[n - 1] is set, and several view pages show
-// sections that the form puts on other pages, so their flags are derived
-// here from the section flags (A_APARTADO) and slots the computation set.
-void CompleteViewPages(Session& s);
-
 // The page codes of the prompt: the screen list, and the printer list
 // (the same followed by "00"). Two characters each.
 inline constexpr char kScreenPages[] = "1 3 4 5 6 7 8 9 1011121314151618192021L ";

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "calc/figures.h"
 #include "shell/kit.h"
 
 namespace declarix::view {
@@ -87,7 +88,7 @@ bool Cut(Viewer& v) {
   return F_CORTAR(v.out) != "SI";
 }
 
-Money HalfOf(Money m) { return MulRate(m, 1, 2); }
+Money HalfOf(Money m) { return calc::StateHalf(m); }
 
 std::string RateText(Money percent, int width) { return FormatRate(percent, width); }
 

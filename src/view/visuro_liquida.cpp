@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/figures.h"
 #include "shell/kit.h"
 #include "store/schema.h"
 #include "view/gather.h"
@@ -180,28 +181,26 @@ void VISURO14(Viewer& v) {
   Session& s = v.s;
   Template(v, "14");
   // A deduction shared half state, half regional.
-  auto split = [](Money m) { return std::vector<At>{{50, HalfOf(m)}, {66, m - HalfOf(m)}}; };
-  const Money state_general = v.Q(kStateTaxAnnuities) + v.Q(kStateTaxRest) - v.Q(kStateTaxOnMinimum);
-  const Money regional_general =
-      v.Q(kRegionalTaxAnnuities) + v.Q(kRegionalTaxRest) - v.Q(kRegionalTaxOnMinimum);
-  const Money state_savings = v.Q(kStateSavingsTax) - v.Q(kStateSavingsTaxOnMinimum);
-  const Money regional_savings = v.Q(kRegionalSavingsTax) - v.Q(kRegionalSavingsTaxOnMinimum);
-  const Money savings_base = v.Q(kSavingsLiquidBase);
-  auto savings_rate = [&](Money tax) -> std::string {
-    if (!(savings_base > Money()) || !(tax > Money())) return "";
-    return RateText(TruncatedPercent(tax, savings_base), 11);
+  auto split = [](Money m) {
+    return std::vector<At>{{50, calc::StateHalf(m)}, {66, calc::RegionalHalf(m)}};
+  };
+  const IncomeFigures& f = s.figures;
+  // A savings rate is shown when there is a savings tax.
+  auto savings_rate = [](Money tax, Money rate) -> std::string {
+    return tax > Money() ? RateText(rate, 11) : "";
   };
   Ln(v);
   Ln(v, {{50, v.Q(kStateTaxAnnuities) + v.Q(kStateTaxRest)},
          {66, v.Q(kRegionalTaxAnnuities) + v.Q(kRegionalTaxRest)}});
   Ln(v, {{50, v.Q(kStateTaxOnMinimum)}, {66, v.Q(kRegionalTaxOnMinimum)}});
-  Ln(v, {{50, state_general}, {66, regional_general}});
+  Ln(v, {{50, f.state_gross_general}, {66, f.regional_gross_general}});
   Ln(v, {{50, RateText(s.MTIPMEDA, 11)}, {66, RateText(s.MTIPMEDB, 11)}});
   Ln(v, {{50, v.Q(kStateSavingsTax)}, {66, v.Q(kRegionalSavingsTax)}});
   Ln(v, {{50, v.Q(kStateSavingsTaxOnMinimum)}, {66, v.Q(kRegionalSavingsTaxOnMinimum)}});
-  Ln(v, {{50, state_savings}, {66, regional_savings}});
-  Ln(v, {{50, savings_rate(state_savings)}, {66, savings_rate(regional_savings)}});
-  Ln(v, {{50, state_general + state_savings}, {66, regional_general + regional_savings}});
+  Ln(v, {{50, f.state_gross_savings}, {66, f.regional_gross_savings}});
+  Ln(v, {{50, savings_rate(f.state_gross_savings, f.state_savings_rate)},
+         {66, savings_rate(f.regional_gross_savings, f.regional_savings_rate)}});
+  Ln(v, {{50, f.state_gross}, {66, f.regional_gross}});
   Ln(v);
   Ln(v, split(v.Q(kDeductionOd2) + v.Q(kDeductionOd3) + v.Q(kDeductionOd4) + v.Q(kDeductionOd1)));
   Ln(v, {{50, v.Q(kDeductionOd5)}});
@@ -210,7 +209,7 @@ void VISURO14(Viewer& v) {
   Ln(v, split(v.Q(kCarriedBusinessApplied) + v.Q(kCarriedOtherApplied) + v.Q(kDeductionM4V50)));
   Ln(v, split(v.Q(kDeductionDc13)));
   Ln(v, split(v.Q(kDeductionDc14)));
-  Ln(v, {{50, v.Q(kDeductionDc6)}});
+  Ln(v, split(v.Q(kDeductionDc6)));
   Ln(v, split(v.Q(kRentalDeduction)));
   Ln(v, split(v.Q(kDeductionDc16)));
   Ln(v, {{66, v.Q(kUnused89) + v.Q(kRegionalDeductions)}});
@@ -258,15 +257,10 @@ void VISURO15(Viewer& v) {
   table::Table* t = s.areas->At(store::kAreaLista);
   if (t && t->GoTo(v.record ? v.record : s.MREGISLIS).ok()) t->GetString("DECLACEU", &ceuta);
   if (ceuta != "+" && s.MCOMUNIDAD < 18) {
-    const Money a = v.Q(kRegionalNetTax) + (v.Q(kAddedDc7) - HalfOf(v.Q(kAddedDc7))) +
-                    (v.Q(kAddedDc8) - HalfOf(v.Q(kAddedDc8))) + v.Q(kAddedDc22) +
-                    v.Q(kAddedDc23);
-    const Money b = HalfOf(v.Q(kUnused70) + v.Q(kDoubleTaxation) + v.Q(kDeductionDc24) +
-                           v.Q(kUnused142));
     Ln(v);
-    Ln(v, {{66, a}});
-    Ln(v, {{49, b}});
-    Ln(v, {{66, a - b > Money() ? a - b : Money()}});
+    Ln(v, {{66, s.figures.regional_net_total}});
+    Ln(v, {{49, s.figures.regional_share_deductions}});
+    Ln(v, {{66, s.figures.regional_share}});
   } else {
     Skip(v, 4);
   }
@@ -540,12 +534,10 @@ void VISUROL2(Viewer& v) {
   Ln(v, {{66, v.Q(kRegionalTaxRest)}});
   Ln(v, {{66, v.Q(kStateTaxOnMinimum)}});
   Ln(v, {{66, v.Q(kRegionalTaxOnMinimum)}});
-  const Money state = v.Q(kStateTaxAnnuities) + v.Q(kStateTaxRest) - v.Q(kStateTaxOnMinimum);
-  const Money regional =
-      v.Q(kRegionalTaxAnnuities) + v.Q(kRegionalTaxRest) - v.Q(kRegionalTaxOnMinimum);
-  Ln(v, {{66, state}});
-  Ln(v, {{66, regional}});
-  Ln(v, {{66, state + regional}});
+  const IncomeFigures& f = v.s.figures;
+  Ln(v, {{66, f.state_gross_general}});
+  Ln(v, {{66, f.regional_gross_general}});
+  Ln(v, {{66, f.state_gross_general + f.regional_gross_general}});
   Ln(v, {{44, RateText(s.MTIPMEDA, 6)}});
   Ln(v, {{44, RateText(s.MTIPMEDB, 6)}});
   Cut(v);
@@ -554,12 +546,12 @@ void VISUROL2(Viewer& v) {
   Ln(v);
   Ln(v, {{18, "  ,  "},
          {32, v.Q(kSavingsLiquidBase) - v.Q(kStateMinimumSavings)},
-         {66, v.Q(kStateSavingsTax) - v.Q(kStateSavingsTaxOnMinimum)}});
+         {66, f.state_gross_savings}});
   Ln(v, {{32, v.Q(kSavingsLiquidBase) - v.Q(kRegionalMinimumSavings)},
-         {66, v.Q(kRegionalSavingsTax) - v.Q(kRegionalSavingsTaxOnMinimum)}});
+         {66, f.regional_gross_savings}});
   Ln(v);
-  Ln(v, {{66, state + v.Q(kStateSavingsTax) - v.Q(kStateSavingsTaxOnMinimum)}});
-  Ln(v, {{66, regional + v.Q(kRegionalSavingsTax) - v.Q(kRegionalSavingsTaxOnMinimum)}});
+  Ln(v, {{66, f.state_gross}});
+  Ln(v, {{66, f.regional_gross}});
   Ln(v, {{66, v.Q(kGrossTax)}});
   Ln(v);
   Cut(v);
@@ -587,18 +579,15 @@ void VISUROL2(Viewer& v) {
 
 void VISUROL3(Viewer& v) {
   Template(v, "l3");
-  const Money h76 = HalfOf(v.Q(kAddedDc7));
-  const Money h77 = HalfOf(v.Q(kAddedDc8));
+  const IncomeFigures& f = v.s.figures;
   Ln(v);
   for (int slot : {kStateNetTax, kRegionalNetTax, kNetTax, kAddedDc20, kAddedDc21, kAddedDc7,
                    kAddedDc8, kAddedDc22, kAddedDc23}) {
     Ln(v, {{66, v.Q(slot)}});
   }
-  Ln(v, {{66, v.Q(kStateNetTax) + v.Q(kAddedDc20) + v.Q(kAddedDc21) + h76 + h77}});
-  Ln(v, {{66, v.Q(kRegionalNetTax) + (v.Q(kAddedDc7) - h76) + (v.Q(kAddedDc8) - h77) +
-                  v.Q(kAddedDc22) + v.Q(kAddedDc23)}});
-  Ln(v, {{66, v.Q(kNetTax) + v.Q(kAddedDc20) + v.Q(kAddedDc21) + v.Q(kAddedDc7) +
-                  v.Q(kAddedDc8) + v.Q(kAddedDc22) + v.Q(kAddedDc23)}});
+  Ln(v, {{66, f.state_net_total}});
+  Ln(v, {{66, f.regional_net_total}});
+  Ln(v, {{66, f.net_total}});
   Cut(v);
 
   for (int slot : {kDoubleTaxation, kDeductionDc24, kImputedE4V2, kCapitalC1V25}) {

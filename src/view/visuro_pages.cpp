@@ -146,8 +146,7 @@ void VISURO2(Viewer& v) {
       const auto i = static_cast<size_t>(n);
       return v.sheet.A_ELEM[1][i] + v.sheet.A_ELEM[2][i] + v.sheet.A_ELEM[3][i] + v.sheet.A_ELEM[6][i];
     };
-    const Money income = v.Q(kWorkMoney) + v.Q(kWorkInKind) + v.Q(kWorkEmployerPlans) +
-                         v.Q(kWorkV18) + v.Q(kWorkV17) - v.Q(kWorkIrregularReduction);
+    const IncomeFigures& fig = s.figures;
     Ln(v);
     Ln(v, {{50, v.Q(kWorkMoney)}});
     Ln(v, {{50, v.Q(kWorkInKind)}});
@@ -155,17 +154,17 @@ void VISURO2(Viewer& v) {
     Ln(v, {{50, v.Q(kWorkV18)}});
     Ln(v, {{50, v.Q(kWorkV17)}});
     Ln(v, {{50, v.Q(kWorkIrregularReduction)}});
-    Ln(v, {{66, income}});
+    Ln(v, {{66, fig.work_income}});
     Ln(v, {{50, e(10)}});
     Ln(v, {{50, e(11)}});
     Ln(v, {{50, Min(e(12), Money::Units(500))}});
     Ln(v, {{50, Min(e(13), Money::Units(300))}});
     Ln(v, {{66, v.Q(kWorkExpenses)}});
-    Ln(v, {{66, income - v.Q(kWorkExpenses)}});
+    Ln(v, {{66, fig.work_net}});
     Ln(v, {{50, v.Q(kOtherWorkExpenses)}});
     Ln(v, {{50, v.Q(kMobilityIncrement)}});
     Ln(v, {{50, v.Q(kDisabledWorkerIncrement)}});
-    Ln(v, {{66, v.Q(kWorkNet) + v.Q(kWorkReduction)}});
+    Ln(v, {{66, fig.work_net_after_allowances}});
     Ln(v, {{50, v.Q(kWorkReduction)}});
     Ln(v, {{66, v.Q(kWorkNet)}});
   } else {

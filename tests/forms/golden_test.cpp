@@ -13,6 +13,7 @@
 #include "calc/renta.h"
 #include "forms/ficheren.h"
 #include "forms/golden_families.h"
+#include "forms/return_file.h"
 #include "platform/os/file.h"
 #include "shell/locks.h"
 #include "store/store.h"
@@ -97,21 +98,9 @@ class Golden : public view::testing::ViewerTest {
 
   // The submission file of the return, or the refusal.
   std::string SubmissionFile(int family, int decl) {
-    Session fs;
-    fs.data_dir = dir();
-    fs.root_dir = dir() + "/root";
-    fs.areas = &areas();
-    forms::FamilyBundle b;
-    Status st = forms::ReadFamilyBundle(areas(), family, &b);
-    forms::SubmissionRun run;
-    std::string path;
-    if (st.ok()) st = forms::IMPRCONT(fs, b, decl, 'O', run, &path);
-    const Status closed = forms::CloseSubmissionRegister(fs);
-    EXPECT_TRUE(closed.ok()) << closed.ToString();
-    if (!st.ok()) return "REFUSED: " + st.ToString() + "\n";
     std::string bytes;
-    EXPECT_TRUE(os::ReadWholeFile(path, &bytes).ok());
-    return bytes;
+    const Status st = testing::WriteReturnFile(areas(), dir(), family, decl, &bytes);
+    return st.ok() ? bytes : "REFUSED: " + st.ToString() + "\n";
   }
 };
 

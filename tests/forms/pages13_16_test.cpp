@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calc/figures.h"
 #include "calc/slots.h"
 #include "forms/pages_fixture.h"
 
@@ -101,6 +102,9 @@ TEST(Page14, HalvesAndRates) {
   set(kRegionalNetTax, 80000);
   m.s.MTIPMEDA = Eur(1525);
   m.Item(1, "DC", {}, TextBuilder().At(32, "+"));
+  // The figures as the computation derives them from these slots.
+  calc::DeriveGrossTaxes(m.s);
+  calc::DeriveNetTaxTotals(m.s);
   const auto recs = WritePage(m, IMPRRO14, 14, 1);
   ASSERT_EQ(recs.size(), 1u);
   ExpectLengths(recs, kRecord16);
@@ -121,6 +125,7 @@ TEST(Page14, HalvesAndRates) {
 
   // Without a savings base the rates are 0000.
   set(kSavingsLiquidBase, 0);
+  calc::DeriveGrossTaxes(m.s);
   EXPECT_EQ(WritePage(m, IMPRRO14, 14, 1)[0].Box(216, 8), "0000" "0000");
 }
 
@@ -180,6 +185,7 @@ TEST(Page16, LargeFamilyResultAndRegionalShare) {
   set(kDoubleTaxation, 10001);  // half of 100.01: 50.01
   m.Item(1, "J4", {{1, Eur(120000)}, {5, Eur(200)}, {17, Eur(0)}, {18, Eur(36400)}},
          TextBuilder().At(1, "TITULO 28-123").At(31, "3").At(41, "22222222J"));
+  calc::DeriveNetTaxTotals(m.s);
   const auto recs = WritePage(m, IMPRRO16, 16, 1);
   ASSERT_EQ(recs.size(), 1u);
   ExpectLengths(recs, kRecord18);
@@ -196,6 +202,7 @@ TEST(Page16, LargeFamilyResultAndRegionalShare) {
   // The share is never negative.
   m.Record(1).Set("DECLACEU", " ");
   set(kDoubleTaxation, 200000);
+  calc::DeriveNetTaxTotals(m.s);
   EXPECT_EQ(WritePage(m, IMPRRO16, 16, 1)[0].Box(211, 39), Amount(80000) + Amount(100000) + kZero);
 }
 

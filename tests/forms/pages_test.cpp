@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "calc/figures.h"
+#include "calc/minimos.h"
 #include "calc/slots.h"
 #include "forms/ficheren.h"
 #include "forms/forms_fixture.h"
@@ -233,6 +235,7 @@ TEST(Page2, ACoupleWithWorkIncomeGetsTwoSheets) {
   m.s.A_LIQUI[kWorkMoney] = 42000.00_eur;
   m.s.A_LIQUI[kWorkExpenses] = 2667.00_eur;
   m.s.A_LIQUI[kWorkNet] = 35333.00_eur;
+  calc::ApplyWorkAllowances(m.s, Money());  // the net work income, as computed
   m.s.A_LIQUI[kCapitalC1Net] = 799.99_eur;
   m.s.A_PAGINA[1] = m.s.A_PAGINA[2] = Money::Units(1);
   std::string line;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "calc/figures.h"
 #include "calc/slots.h"
 #include "forms/ficheren.h"
 #include "forms/forms_fixture.h"
@@ -139,6 +140,7 @@ TEST(PageD, EveryVariantHas796Characters) {
     m.s.A_LIQUI[kRegionalSavingsTax] = 11.40_eur;
     m.s.A_LIQUI[kStateNetTax] = 1011.40_eur;
     m.s.A_LIQUI[kRegionalNetTax] = 961.40_eur;
+    calc::DeriveGrossTaxes(m.s);  // as the scales leave them
     const std::string d = m.Page(IMPRD, c.decl);
     ASSERT_EQ(d.size(), 796u);
     SubmissionLine fixed;
