@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -163,6 +164,12 @@ void BM_BatchPreparation(benchmark::State& state) {
   Data& data = TheData();
   size_t written = 0;
   double select_ms = 0, prepare_ms = 0, mark_ms = 0;
+  std::vector<double> whole_ms, whole_cpu_ms;  // each run, from the count to the marking
+  auto cpu_ms = []() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   auto ms_since = [](std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -176,7 +183,9 @@ void BM_BatchPreparation(benchmark::State& state) {
     if (!forms::TakeBatchLock(areas)) state.SkipWithError("batch lock");
     const forms::RecordLock lock = [&areas]() { return table::RECLOCK(areas, 2); };
     int count = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = cpu_ms();
+    auto t0 = start;
     Ok(forms::CountAndSelect(s, 0, 999, lock, &count));
     std::vector<forms::BatchReturn> returns;
     Ok(forms::SelectedReturns(s, 999, count, &returns));
@@ -189,6 +198,8 @@ void BM_BatchPreparation(benchmark::State& state) {
     // Marked processed, not printed: the next iteration finds them again.
     Ok(forms::MarkReturns(s, returns, '-', {}, 999, lock));
     mark_ms += ms_since(t0);
+    whole_ms.push_back(ms_since(start));
+    whole_cpu_ms.push_back(cpu_ms() - start_cpu);
     areas.CloseAll();
     written = outcome.written.size();
     if (!outcome.failed.empty()) state.SkipWithError("a return was not written");
@@ -198,6 +209,16 @@ void BM_BatchPreparation(benchmark::State& state) {
   state.counters["select_ms"] = select_ms / n;
   state.counters["prepare_ms"] = prepare_ms / n;
   state.counters["mark_ms"] = mark_ms / n;
+  // The first run writes new files (none there yet); the next ones delete
+  // the previous run's files first and write them again.
+  if (!whole_ms.empty()) {
+    state.counters["first_ms"] = whole_ms.front();
+    state.counters["first_cpu_ms"] = whole_cpu_ms.front();
+  }
+  if (whole_ms.size() > 1) {
+    state.counters["next_ms"] = *std::max_element(whole_ms.begin() + 1, whole_ms.end());
+    state.counters["next_cpu_ms"] = *std::max_element(whole_cpu_ms.begin() + 1, whole_cpu_ms.end());
+  }
   state.counters["ms_per_100"] = benchmark::Counter(
       static_cast<double>(written) / 100, benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
