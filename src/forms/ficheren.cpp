@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "calc/renta.h"
@@ -87,16 +88,21 @@ Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previ
   RegisterSnapshot now;
   Status st = ReadRegister(t, dir, &now);
   if (!st.ok()) return st;
-  std::vector<RegisterSnapshot::Entry> gone = previous ? previous->entries : now.entries;
+  const std::vector<RegisterSnapshot::Entry>& gone = previous ? previous->entries : now.entries;
+  // Each line of the register takes the first entry of `gone` with its text
+  // not taken yet (a text can be registered twice): indexes by text, the
+  // first one last.
+  std::unordered_map<std::string_view, std::vector<size_t>> untaken;
+  for (size_t i = gone.size(); i-- > 0;) untaken[gone[i].texto].push_back(i);
   std::vector<std::string> kept;
   for (const RegisterSnapshot::Entry& e : now.entries) {
-    auto it = std::find_if(gone.begin(), gone.end(), [&e](const RegisterSnapshot::Entry& g) {
-      return g.texto == e.texto;
-    });
-    if (it == gone.end()) {
+    auto found = untaken.find(e.texto);
+    if (found == untaken.end() || found->second.empty()) {
       kept.push_back(e.texto);
       continue;
     }
+    const RegisterSnapshot::Entry* it = &gone[found->second.back()];
+    found->second.pop_back();
     std::string bare;
     // The file goes only while it is still the one of the snapshot.
     // Taken out of the folder and kept for the run's next files.
@@ -104,7 +110,6 @@ Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previ
       (void)writer.Retire(bare);  // one that cannot be deleted is passed over
     // A file written again under that name since then stays registered.
     if (it->ino != 0 && e.ino != 0 && !it->SameFile(e)) kept.push_back(e.texto);
-    gone.erase(it);
   }
   st = t.Zap();
   for (const std::string& texto : kept) {

@@ -35,7 +35,8 @@ std::string FolderWriter::TemporaryFor(const std::string& name) {
 
 Status FolderWriter::PutInPlace(const std::string& tmp, const std::string& path) {
   if (const int err = fault::Check(fault::Op::kRename)) return Failure("rename", tmp, err);
-  if (exchange_) {
+  // A name this writer took out of the folder is most likely still free.
+  if (exchange_ && retired_.erase(path) == 0) {
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
       spares_.push_back(tmp);  // the replaced file, now under the temporary name
       return Status::OK();
@@ -65,8 +66,10 @@ Status FolderWriter::Replace(const std::string& name, const std::string& data) {
     st = f.Create(tmp);
     if (!st.ok()) return st;
   }
-  st = f.WriteAt(0, data.data(), data.size());
-  if (st.ok() && reused) st = f.Truncate(data.size());
+  uint64_t had = 0;
+  if (reused) st = f.Size(&had);
+  if (st.ok()) st = f.WriteAt(0, data.data(), data.size());
+  if (st.ok() && had > data.size()) st = f.Truncate(data.size());
   f.Close();
   if (st.ok()) st = PutInPlace(tmp, path);
   if (!st.ok()) (void)RemoveFile(tmp);  // the failure above is the one reported
@@ -78,6 +81,7 @@ Status FolderWriter::Retire(const std::string& name) {
   const std::string spare = TemporaryFor(name);
   if (::rename(path.c_str(), spare.c_str()) == 0) {
     spares_.push_back(spare);
+    retired_.insert(path);
     return Status::OK();
   }
   if (errno == ENOENT) return Status::OK();
@@ -91,6 +95,7 @@ Status FolderWriter::Finish() {
     if (first.ok() && !st.ok()) first = st;
   }
   spares_.clear();
+  retired_.clear();
   return first;
 }
 

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/status.h"
@@ -61,6 +62,7 @@ class FolderWriter {
 
   std::string dir_;
   std::vector<std::string> spares_;
+  std::unordered_set<std::string> retired_;  // paths taken out and not written since
   bool exchange_ = true;  // the file system swaps names
 };
 
