@@ -8,11 +8,15 @@
 //
 //   BM_BatchPreparation  the whole run: count and select, compute and write
 //                        every file (the previous run's files deleted
-//                        first), mark and clear the selection
+//                        first), mark and clear the selection; first_ms is
+//                        the first run (no file there yet), next_ms the
+//                        median of the runs after it (wall and CPU)
 //   BM_BuildLines        only building the files' lines in memory from the
 //                        families read and computed (no file written)
 //   BM_ReadAndCopy       the floor to compare with: read LISTA18 and RENTA18
 //                        once and write the same files' bytes with cp
+//                        (first_ms into a new folder, next_ms the median
+//                        of the copies into the folder emptied again)
 #include <benchmark/benchmark.h>
 
 #include "bench_items.h"
@@ -155,6 +159,15 @@ struct Data {
   std::string dir() const { return root + "/RENTA18"; }
 };
 
+// The median of the runs after the first (the machine is shared: a run
+// slowed by another program's work does not move it).
+double MedianOfNext(std::vector<double> v) {
+  v.erase(v.begin());
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 Data& TheData() {
   static Data data;
   return data;
@@ -216,14 +229,14 @@ void BM_BatchPreparation(benchmark::State& state) {
     state.counters["first_cpu_ms"] = whole_cpu_ms.front();
   }
   if (whole_ms.size() > 1) {
-    state.counters["next_ms"] = *std::max_element(whole_ms.begin() + 1, whole_ms.end());
-    state.counters["next_cpu_ms"] = *std::max_element(whole_cpu_ms.begin() + 1, whole_cpu_ms.end());
+    state.counters["next_ms"] = MedianOfNext(whole_ms);
+    state.counters["next_cpu_ms"] = MedianOfNext(whole_cpu_ms);
   }
   state.counters["ms_per_100"] = benchmark::Counter(
       static_cast<double>(written) / 100, benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BatchPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BatchPreparation)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 void BM_BuildLines(benchmark::State& state) {
   Data& data = TheData();
@@ -261,10 +274,12 @@ void BM_ReadAndCopy(benchmark::State& state) {
   const std::string files = data.root + "/AEAT/100";
   const std::string copy = data.root + "/copy";
   size_t bytes = 0;
+  std::vector<double> each_ms;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(copy);
     state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     bytes = 0;
     for (const char* t : {"/LISTA18.DBF", "/RENTA18.DBF"}) {
       std::string content;
@@ -281,11 +296,17 @@ void BM_ReadAndCopy(benchmark::State& state) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
+    each_ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  // The first copy goes into a new folder; the next ones into a folder
+  // whose files were just deleted, as the batch's next runs write theirs.
+  if (!each_ms.empty()) state.counters["first_ms"] = each_ms.front();
+  if (each_ms.size() > 1) state.counters["next_ms"] = MedianOfNext(each_ms);
   size_t copied = 0;
   for (const auto& e : std::filesystem::directory_iterator(copy)) copied += e.file_size();
   state.counters["file_bytes"] = static_cast<double>(copied);
 }
-BENCHMARK(BM_ReadAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadAndCopy)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace
