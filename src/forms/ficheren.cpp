@@ -152,12 +152,14 @@ Status KnowRegister(RunFiles& f, table::Table& reg) {
   f.lines.clear();
   f.opening = 0;
   std::string texto;
-  for (Status at = reg.GoTop(); !reg.Eof(); at = reg.Skip(1)) {
-    if (at.ok()) at = reg.GetString("TEXTO", &texto);
-    if (!at.ok()) return at;
+  Status at = reg.GoTop();
+  for (; at.ok() && !reg.Eof(); at = reg.Skip(1)) {
+    at = reg.GetString("TEXTO", &texto);
+    if (!at.ok()) break;
     texto.erase(texto.find_last_not_of(' ') + 1);
     f.lines[texto].push_back(reg.RecNo());
   }
+  if (!at.ok()) return at;
   f.opening = g_register_opening;
   f.count = reg.RecCount();
   return Status::OK();
@@ -313,13 +315,18 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
   if (run.progress) run.progress("PREPARANDO -> " + RegisterText(r.family.family, r.declarant));
   std::string line;
   Status st = BuildSubmissionLine(r, &line);
-  if (st.ok() && !files.folder_made) {
+  auto make_folder = [&dir, &files]() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) st = Status::IOError(dir + ": " + ec.message());
-    files.folder_made = st.ok();
-  }
+    files.folder_made = !ec;
+    return ec ? Status::IOError(dir + ": " + ec.message()) : Status::OK();
+  };
+  if (st.ok() && !files.folder_made) st = make_folder();
   if (st.ok()) st = files.writer.Replace(name, line);
+  if (st.IsNotFound()) {  // the folder was removed during the run
+    st = make_folder();
+    if (st.ok()) st = files.writer.Replace(name, line);
+  }
   if (st.ok()) {
     table::Table& reg = *areas.At(store::kAreaRegister);
     const std::string text = RegisterText(r.family.family, r.declarant);

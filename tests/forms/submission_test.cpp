@@ -325,6 +325,21 @@ TEST_F(SubmissionFiles, RunsThatWriteTheFilesAgain) {
   }
 }
 
+// The folder removed while a run goes on (by hand, or by another program):
+// the next file makes it again.
+TEST_F(SubmissionFiles, AFolderRemovedDuringTheRunIsMadeAgain) {
+  Single(6, "SEIS");
+  Single(7, "SIETE");
+  SubmissionRun run;
+  std::string p6, p7;
+  ASSERT_TRUE(Write(6, 1, run, &p6).ok());
+  std::filesystem::remove_all(s_.root_dir + "/AEAT/100");
+  const Status st = Write(7, 1, run, &p7);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  EXPECT_TRUE(os::FileExists(p7));
+  EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
+}
+
 TEST_F(SubmissionFiles, TheOtherWayOfFilingIsRemoved) {
   Single(4, "CUATRO");
   Single(5, "CINCO");
