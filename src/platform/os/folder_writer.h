@@ -17,6 +17,9 @@
 //   - Retire takes a file out of the folder (to every reader it is deleted)
 //     and keeps it, under a temporary name, for the same use;
 //   - a reused temporary is written over in place and cut to its new length.
+// Only a plain file that no other name shares is reused: a symbolic or hard
+// link found under a file's name is replaced or deleted as a name, and the
+// file it leads to is never written.
 // The files still kept when the run ends are deleted (Finish, or the
 // destructor). Temporary names are "NAME.PID-fN.tmp~" beside the files,
 // which os::RemoveStaleTemporaries clears when a killed run leaves them.

@@ -106,6 +106,35 @@ TEST(FolderWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"A.REN", "B.REN"}));
 }
 
+// A symbolic or a hard link under a file's name (to a table, say) is
+// replaced or deleted as a name only: the file it leads to keeps its bytes,
+// however the writer goes on.
+TEST(FolderWriter, LinksUnderAFilesNameNeverLeadTheWriting) {
+  declarix::testing::TempDir dir;
+  const std::string folder = dir.path() + "/AEAT";
+  std::filesystem::create_directories(folder);
+  const std::string table = dir.File("LISTA18.DBF");
+  ASSERT_TRUE(WriteWholeFile(table, "TABLE").ok());
+  std::filesystem::create_symlink(table, folder + "/S.REN");
+  std::filesystem::create_hard_link(table, folder + "/H.REN");
+  std::filesystem::create_symlink(table, folder + "/R.REN");
+  std::filesystem::create_hard_link(table, folder + "/Q.REN");
+  {
+    FolderWriter w(folder);
+    ASSERT_TRUE(w.Replace("S.REN", "s").ok());
+    ASSERT_TRUE(w.Replace("H.REN", "h").ok());
+    ASSERT_TRUE(w.Retire("R.REN").ok());
+    ASSERT_TRUE(w.Retire("Q.REN").ok());
+    EXPECT_EQ(w.kept(), 0u);
+    for (const char* name : {"A.REN", "B.REN", "C.REN"}) ASSERT_TRUE(w.Replace(name, name).ok());
+  }
+  EXPECT_EQ(Content(table), "TABLE");
+  EXPECT_EQ(Content(folder + "/S.REN"), "s");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder + "/S.REN"));
+  EXPECT_EQ(Content(folder + "/H.REN"), "h");
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"A.REN", "B.REN", "C.REN", "H.REN", "S.REN"}));
+}
+
 // The temporaries carry the process number, so that a killed run's are
 // cleared by the stale-temporary sweep once that process is gone.
 TEST(FolderWriter, TemporariesAreNamedAsTheSweepKnowsThem) {
