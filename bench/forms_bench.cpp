@@ -7,10 +7,11 @@
 // AEAT/100 with its register record.
 //
 //   BM_BatchPreparation  the whole run: count and select, compute and write
-//                        every file (the previous run's files deleted
-//                        first), mark and clear the selection; first_ms is
-//                        the first run (no file there yet), next_ms the
-//                        median of the runs after it (wall and CPU)
+//                        every file (argument 1: the previous run's files
+//                        deleted first; 0: kept and written over), mark
+//                        and clear the selection; first_ms is the first
+//                        run, next_ms the median of the runs after it
+//                        (wall and CPU)
 //   BM_BuildLines        only building the files' lines in memory from the
 //                        families read and computed (no file written)
 //   BM_ReadAndCopy       the floor to compare with: read LISTA18 and RENTA18
@@ -205,7 +206,7 @@ void BM_BatchPreparation(benchmark::State& state) {
     select_ms += ms_since(t0);
     t0 = std::chrono::steady_clock::now();
     forms::BatchOutcome outcome;
-    Ok(forms::PrepareReturns(s, returns, true, nullptr, &outcome));
+    Ok(forms::PrepareReturns(s, returns, state.range(0) == 1, nullptr, &outcome));
     prepare_ms += ms_since(t0);
     t0 = std::chrono::steady_clock::now();
     // Marked processed, not printed: the next iteration finds them again.
@@ -236,7 +237,14 @@ void BM_BatchPreparation(benchmark::State& state) {
       static_cast<double>(written) / 100, benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BatchPreparation)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+// Argument 1: the previous files deleted first ("Borrar las anteriores");
+// 0: kept, each written over (after the runs above, every file is there).
+BENCHMARK(BM_BatchPreparation)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseRealTime();
 
 void BM_BuildLines(benchmark::State& state) {
   Data& data = TheData();
