@@ -7,12 +7,17 @@
 // AEAT/100 with its register record.
 //
 //   BM_BatchPreparation  the whole run: count and select, compute and write
-//                        every file (the previous run's files deleted
-//                        first), mark and clear the selection
+//                        every file (argument 1: the previous run's files
+//                        deleted first; 0: kept and written over), mark
+//                        and clear the selection; first_ms is the first
+//                        run, next_ms the median of the runs after it
+//                        (wall and CPU)
 //   BM_BuildLines        only building the files' lines in memory from the
 //                        families read and computed (no file written)
 //   BM_ReadAndCopy       the floor to compare with: read LISTA18 and RENTA18
 //                        once and write the same files' bytes with cp
+//                        (first_ms into a new folder, next_ms the median
+//                        of the copies into the folder emptied again)
 #include <benchmark/benchmark.h>
 
 #include "bench_items.h"
@@ -22,6 +27,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -154,6 +160,15 @@ struct Data {
   std::string dir() const { return root + "/RENTA18"; }
 };
 
+// The median of the runs after the first (the machine is shared: a run
+// slowed by another program's work does not move it).
+double MedianOfNext(std::vector<double> v) {
+  v.erase(v.begin());
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 Data& TheData() {
   static Data data;
   return data;
@@ -163,6 +178,12 @@ void BM_BatchPreparation(benchmark::State& state) {
   Data& data = TheData();
   size_t written = 0;
   double select_ms = 0, prepare_ms = 0, mark_ms = 0;
+  std::vector<double> whole_ms, whole_cpu_ms;  // each run, from the count to the marking
+  auto cpu_ms = []() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   auto ms_since = [](std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -176,19 +197,23 @@ void BM_BatchPreparation(benchmark::State& state) {
     if (!forms::TakeBatchLock(areas)) state.SkipWithError("batch lock");
     const forms::RecordLock lock = [&areas]() { return table::RECLOCK(areas, 2); };
     int count = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = cpu_ms();
+    auto t0 = start;
     Ok(forms::CountAndSelect(s, 0, 999, lock, &count));
     std::vector<forms::BatchReturn> returns;
     Ok(forms::SelectedReturns(s, 999, count, &returns));
     select_ms += ms_since(t0);
     t0 = std::chrono::steady_clock::now();
     forms::BatchOutcome outcome;
-    Ok(forms::PrepareReturns(s, returns, true, nullptr, &outcome));
+    Ok(forms::PrepareReturns(s, returns, state.range(0) == 1, nullptr, &outcome));
     prepare_ms += ms_since(t0);
     t0 = std::chrono::steady_clock::now();
     // Marked processed, not printed: the next iteration finds them again.
     Ok(forms::MarkReturns(s, returns, '-', {}, 999, lock));
     mark_ms += ms_since(t0);
+    whole_ms.push_back(ms_since(start));
+    whole_cpu_ms.push_back(cpu_ms() - start_cpu);
     areas.CloseAll();
     written = outcome.written.size();
     if (!outcome.failed.empty()) state.SkipWithError("a return was not written");
@@ -198,11 +223,28 @@ void BM_BatchPreparation(benchmark::State& state) {
   state.counters["select_ms"] = select_ms / n;
   state.counters["prepare_ms"] = prepare_ms / n;
   state.counters["mark_ms"] = mark_ms / n;
+  // The first run writes new files (none there yet); the next ones delete
+  // the previous run's files first and write them again.
+  if (!whole_ms.empty()) {
+    state.counters["first_ms"] = whole_ms.front();
+    state.counters["first_cpu_ms"] = whole_cpu_ms.front();
+  }
+  if (whole_ms.size() > 1) {
+    state.counters["next_ms"] = MedianOfNext(whole_ms);
+    state.counters["next_cpu_ms"] = MedianOfNext(whole_cpu_ms);
+  }
   state.counters["ms_per_100"] = benchmark::Counter(
       static_cast<double>(written) / 100, benchmark::Counter::kIsIterationInvariantRate |
                                                benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BatchPreparation)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Argument 1: the previous files deleted first ("Borrar las anteriores");
+// 0: kept, each written over (after the runs above, every file is there).
+BENCHMARK(BM_BatchPreparation)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->UseRealTime();
 
 void BM_BuildLines(benchmark::State& state) {
   Data& data = TheData();
@@ -240,10 +282,12 @@ void BM_ReadAndCopy(benchmark::State& state) {
   const std::string files = data.root + "/AEAT/100";
   const std::string copy = data.root + "/copy";
   size_t bytes = 0;
+  std::vector<double> each_ms;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(copy);
     state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     bytes = 0;
     for (const char* t : {"/LISTA18.DBF", "/RENTA18.DBF"}) {
       std::string content;
@@ -260,11 +304,17 @@ void BM_ReadAndCopy(benchmark::State& state) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("cp failed");
+    each_ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  // The first copy goes into a new folder; the next ones into a folder
+  // whose files were just deleted, as the batch's next runs write theirs.
+  if (!each_ms.empty()) state.counters["first_ms"] = each_ms.front();
+  if (each_ms.size() > 1) state.counters["next_ms"] = MedianOfNext(each_ms);
   size_t copied = 0;
   for (const auto& e : std::filesystem::directory_iterator(copy)) copied += e.file_size();
   state.counters["file_bytes"] = static_cast<double>(copied);
 }
-BENCHMARK(BM_ReadAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadAndCopy)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
 }  // namespace

@@ -232,8 +232,9 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
     }
   }
   Status c = CloseSubmissionRegister(s);
+  Status f = FinishSubmissionRun(run);
   s.areas->Select(store::kAreaLista);
-  return c;
+  return c.ok() ? f : c;
 }
 
 Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,

@@ -9,16 +9,32 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "calc/renta.h"
 #include "calc/slots.h"
 #include "forms/submission_format.h"
 #include "platform/os/file.h"
+#include "platform/os/folder_writer.h"
 #include "platform/table/dbf.h"
 #include "platform/table/reclock.h"
 #include "store/schema.h"
 
 namespace declarix::forms {
+
+struct RunFiles {
+  explicit RunFiles(std::string dir) : writer(std::move(dir)) {}
+  os::FolderWriter writer;
+  bool folder_made = false;
+  // The register's lines (TEXTO without its trailing blanks) and their
+  // records, known while the register stays open as it was when they were
+  // read (`opening`, 0: not known) and holds `count` records: the run holds
+  // it exclusively, so only the run changes it.
+  uint64_t opening = 0;
+  uint32_t count = 0;
+  std::unordered_map<std::string, std::vector<uint32_t>> lines;
+};
 
 namespace {
 
@@ -26,6 +42,10 @@ constexpr char kRegisterAlias[] = "INTERREN";
 constexpr int kRegionalDeductionsPage = 21;
 constexpr int kRegisterAttempts = 100;
 constexpr int kRegisterPauseMs = 100;
+
+// Counts the openings of the register by OpenRegister: what a run knows of
+// its lines holds for one opening only.
+uint64_t g_register_opening = 0;
 
 bool RegisterOpen(table::WorkAreas& areas) {
   return areas.At(store::kAreaRegister) != nullptr &&
@@ -62,28 +82,34 @@ Status ReadRegister(table::Table& t, const std::string& dir, RegisterSnapshot* o
 // register `t` lists) and takes them off the register; entries registered
 // since the snapshot stay. Only names this program writes are deleted; a
 // file already gone is passed over.
-Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previous) {
+Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previous,
+                      os::FolderWriter& writer) {
   const std::string dir = SubmissionDir(s.root_dir);
   RegisterSnapshot now;
   Status st = ReadRegister(t, dir, &now);
   if (!st.ok()) return st;
-  std::vector<RegisterSnapshot::Entry> gone = previous ? previous->entries : now.entries;
+  const std::vector<RegisterSnapshot::Entry>& gone = previous ? previous->entries : now.entries;
+  // Each line of the register takes the first entry of `gone` with its text
+  // not taken yet (a text can be registered twice): indexes by text, the
+  // first one last.
+  std::unordered_map<std::string_view, std::vector<size_t>> untaken;
+  for (size_t i = gone.size(); i-- > 0;) untaken[gone[i].texto].push_back(i);
   std::vector<std::string> kept;
   for (const RegisterSnapshot::Entry& e : now.entries) {
-    auto it = std::find_if(gone.begin(), gone.end(), [&e](const RegisterSnapshot::Entry& g) {
-      return g.texto == e.texto;
-    });
-    if (it == gone.end()) {
+    auto found = untaken.find(e.texto);
+    if (found == untaken.end() || found->second.empty()) {
       kept.push_back(e.texto);
       continue;
     }
+    const RegisterSnapshot::Entry* it = &gone[found->second.back()];
+    found->second.pop_back();
     std::string bare;
     // The file goes only while it is still the one of the snapshot.
+    // Taken out of the folder and kept for the run's next files.
     if (it->ino != 0 && it->SameFile(e) && RegisterFileName(e.texto, &bare))
-      os::RemoveFile(dir + "/" + bare);
+      (void)writer.Retire(bare);  // one that cannot be deleted is passed over
     // A file written again under that name since then stays registered.
     if (it->ino != 0 && e.ino != 0 && !it->SameFile(e)) kept.push_back(e.texto);
-    gone.erase(it);
   }
   st = t.Zap();
   for (const std::string& texto : kept) {
@@ -96,7 +122,8 @@ Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previ
 
 // Opens INTERREN exclusively in area 10 (created when missing); with
 // `delete_previous` deletes the files it lists and empties it.
-Status OpenRegister(Session& s, bool delete_previous, const RegisterSnapshot* previous) {
+Status OpenRegister(Session& s, bool delete_previous, const RegisterSnapshot* previous,
+                    os::FolderWriter& writer) {
   table::WorkAreas& areas = *s.areas;
   const std::string path = os::JoinPath(s.data_dir, store::kInterren);
   if (!os::FileExists(path)) {
@@ -105,8 +132,11 @@ Status OpenRegister(Session& s, bool delete_previous, const RegisterSnapshot* pr
   }
   Status st = UseRegister(areas, path, kRegisterAlias);
   if (!st.ok()) return st;
+  ++g_register_opening;
+  // Temporaries a killed run left in the folder.
+  os::RemoveStaleTemporaries(SubmissionDir(s.root_dir));
   if (!delete_previous) return Status::OK();
-  return DeletePrevious(s, *areas.At(store::kAreaRegister), previous);
+  return DeletePrevious(s, *areas.At(store::kAreaRegister), previous, writer);
 }
 
 PageCatalogue g_catalogue = PageRoutineOf;
@@ -115,9 +145,29 @@ bool Flagged(const FormReturn& r, int page) {
   return page == 1 || page == kPageD || !r.s.A_PAGINA[static_cast<size_t>(page)].is_zero();
 }
 
+// The register's lines as `f` knows them, read again when the open
+// register is not the one they were read from or its count changed.
+Status KnowRegister(RunFiles& f, table::Table& reg) {
+  if (f.opening == g_register_opening && f.count == reg.RecCount()) return Status::OK();
+  f.lines.clear();
+  f.opening = 0;
+  std::string texto;
+  Status at = reg.GoTop();
+  for (; at.ok() && !reg.Eof(); at = reg.Skip(1)) {
+    at = reg.GetString("TEXTO", &texto);
+    if (!at.ok()) break;
+    texto.erase(texto.find_last_not_of(' ') + 1);
+    f.lines[texto].push_back(reg.RecNo());
+  }
+  if (!at.ok()) return at;
+  f.opening = g_register_opening;
+  f.count = reg.RecCount();
+  return Status::OK();
+}
+
 // Removes the family's files and register lines of the other way of
 // filing than `declarant`'s (0: the joint return).
-Status RemoveOtherWay(Session& s, int family, int declarant) {
+Status RemoveOtherWay(Session& s, RunFiles& f, int family, int declarant) {
   std::vector<int> others;
   if (declarant == 0) {
     for (int d = 1; d <= 8; ++d) others.push_back(d);
@@ -130,20 +180,23 @@ Status RemoveOtherWay(Session& s, int family, int declarant) {
     Status rm = os::RemoveFile(dir + "/" + SubmissionFileName(family, d));
     if (st.ok() && !rm.ok()) st = rm;
   }
-  // The register's lines of those returns, written once: the scan below
-  // runs for every file of a batch.
-  std::vector<std::string> wanted;
-  for (int d : others) wanted.push_back(RegisterText(family, d));
   table::Table& reg = *s.areas->At(store::kAreaRegister);
-  std::string texto;
-  for (Status at = reg.GoTop(); at.ok() && !reg.Eof(); at = reg.Skip(1)) {
-    Status got = reg.GetString("TEXTO", &texto);
-    if (!got.ok()) return got;
-    texto.erase(texto.find_last_not_of(' ') + 1);
-    if (std::find(wanted.begin(), wanted.end(), texto) == wanted.end()) continue;
-    Status del = reg.Delete();
-    if (del.ok()) del = reg.Commit();
-    if (!del.ok()) return del;
+  Status known = KnowRegister(f, reg);
+  if (!known.ok()) return known;
+  for (int d : others) {
+    auto it = f.lines.find(RegisterText(family, d));
+    if (it == f.lines.end()) continue;
+    while (!it->second.empty()) {
+      Status del = reg.GoTo(it->second.back());
+      if (del.ok()) del = reg.Delete();
+      if (del.ok()) del = reg.Commit();
+      if (!del.ok()) {
+        f.opening = 0;  // read again next time
+        return del;
+      }
+      it->second.pop_back();
+    }
+    f.lines.erase(it);
   }
   return st;
 }
@@ -247,8 +300,11 @@ Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
 
 Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::string* path) {
   table::WorkAreas& areas = *s.areas;
+  const std::string dir = SubmissionDir(s.root_dir);
+  if (!run.files || run.files->writer.dir() != dir) run.files = std::make_shared<RunFiles>(dir);
+  RunFiles& files = *run.files;
   if (!RegisterOpen(areas)) {
-    Status st = OpenRegister(s, run.M_COPIA && run.MCANTIDEC == 0, run.previous);
+    Status st = OpenRegister(s, run.M_COPIA && run.MCANTIDEC == 0, run.previous, files.writer);
     if (!st.ok()) {
       areas.Select(store::kAreaLista);
       return st;
@@ -259,26 +315,40 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
   if (run.progress) run.progress("PREPARANDO -> " + RegisterText(r.family.family, r.declarant));
   std::string line;
   Status st = BuildSubmissionLine(r, &line);
-  const std::string dir = SubmissionDir(s.root_dir);
-  if (st.ok()) {
+  auto make_folder = [&dir, &files]() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) st = Status::IOError(dir + ": " + ec.message());
+    files.folder_made = !ec;
+    return ec ? Status::IOError(dir + ": " + ec.message()) : Status::OK();
+  };
+  if (st.ok() && !files.folder_made) st = make_folder();
+  if (st.ok()) st = files.writer.Replace(name, line);
+  if (st.IsNotFound()) {  // the folder was removed during the run
+    st = make_folder();
+    if (st.ok()) st = files.writer.Replace(name, line);
   }
-  if (st.ok()) st = WriteSubmissionFile(dir + "/" + name, line);
   if (st.ok()) {
     table::Table& reg = *areas.At(store::kAreaRegister);
+    const std::string text = RegisterText(r.family.family, r.declarant);
+    Status known = KnowRegister(files, reg);
     st = reg.Append();
-    if (st.ok()) st = reg.PutString("TEXTO", RegisterText(r.family.family, r.declarant));
+    if (st.ok()) st = reg.PutString("TEXTO", text);
     if (st.ok()) st = reg.Commit();
+    if (st.ok() && known.ok()) {
+      files.lines[text].push_back(reg.RecNo());
+      files.count = reg.RecCount();
+    } else {
+      files.opening = 0;  // read again next time
+    }
     // A file the register does not list would escape the deletion of the
     // next run: it goes with the failed registration.
     if (!st.ok()) (void)os::RemoveFile(dir + "/" + name);
   }
-  if (st.ok()) st = RemoveOtherWay(s, r.family.family, r.declarant);
+  if (st.ok()) st = RemoveOtherWay(s, files, r.family.family, r.declarant);
   if (st.ok() && path) *path = dir + "/" + name;
   if (run.MCANTIDAD > 0 && run.MCANTIDEC >= run.MCANTIDAD - 1) {
     Status c = CloseSubmissionRegister(s);
+    if (c.ok()) c = FinishSubmissionRun(run);
     if (st.ok()) st = c;
   }
   areas.Select(store::kAreaLista);
@@ -293,6 +363,13 @@ Status CloseSubmissionRegister(Session& s) {
     if (st.ok()) st = c;
   }
   s.areas->Select(store::kAreaLista);
+  return st;
+}
+
+Status FinishSubmissionRun(SubmissionRun& run) {
+  if (!run.files) return Status::OK();
+  Status st = run.files->writer.Finish();
+  run.files->opening = 0;
   return st;
 }
 

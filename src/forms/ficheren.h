@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct RegisterSnapshot {
 // seconds while another run holds it).
 Status SnapshotRegister(Session& s, RegisterSnapshot* out);
 
+// What a run keeps while its register is open: the folder's writer (the
+// files it replaces or deletes are reused for the next ones) and the
+// register's lines by text. Defined in ficheren.cpp.
+struct RunFiles;
+
 // The state of one preparation run.
 struct SubmissionRun {
   bool M_COPIA = false;  // "+": delete the files of the previous run first
@@ -56,6 +62,8 @@ struct SubmissionRun {
   int MCANTIDAD = 0;     // returns the run will write (0: not known)
   // Row-23 messages ("PREPARANDO -> ..."); none without a screen.
   std::function<void(const std::string&)> progress;
+  // Kept between the files of the run (shared by copies of the run).
+  std::shared_ptr<RunFiles> files;
 };
 
 // Writes the submission file of the return `r` (computed: A_LIQUI and
@@ -95,6 +103,9 @@ class ScopedPageCatalogue {
 // Closes the register when it is still open (runs that end early) and
 // selects work area 5.
 Status CloseSubmissionRegister(Session& s);
+// Ends the run's file work: the files it kept for reuse (the previous
+// run's files it deleted, the files it replaced) are deleted.
+Status FinishSubmissionRun(SubmissionRun& run);
 
 // Writes `data` whole under a temporary name beside `path` and renames it
 // over `path`: no half-written file is ever seen under the real name. Not

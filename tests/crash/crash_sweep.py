@@ -37,7 +37,7 @@ import time
 
 import dbfread
 
-WRITES = ("pwrite64", "ftruncate", "rename", "write")
+WRITES = ("pwrite64", "ftruncate", "rename", "renameat2", "write")
 
 
 def run(cmd, **kw):
@@ -103,7 +103,7 @@ class Sweep:
         counts = dict.fromkeys(WRITES, 0)
         with open(log) as f:
             for line in f:
-                m = re.search(r"(?<![a-z0-9_])(pwrite64|ftruncate|rename|write)\(", line)
+                m = re.search(r"(?<![a-z0-9_])(pwrite64|ftruncate|renameat2|rename|write)\(", line)
                 if m:
                     counts[m.group(1)] += 1
         return counts

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -208,6 +209,14 @@ class SubmissionFiles : public ::testing::Test {
     if (!st.ok()) return st;
     return IMPRCONT(s_, b, decl, 'O', run, path);
   }
+  // The names in the submission folder, sorted.
+  std::vector<std::string> Folder() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(s_.root_dir + "/AEAT/100"))
+      out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   std::vector<std::string> Register() {
     std::vector<std::string> out;
     std::unique_ptr<table::Table> t;
@@ -276,6 +285,61 @@ TEST_F(SubmissionFiles, ARunThatDeletesThePreviousFiles) {
   EXPECT_TRUE(os::FileExists(p2));
   EXPECT_TRUE(os::FileExists(s_.root_dir + "/AEAT/100/keep.txt"));
   EXPECT_EQ(Register(), std::vector<std::string>{"\\AEAT\\100\\100002_1.REN"});
+  // The deleted files were reused for the new ones; none is left over.
+  EXPECT_EQ(Folder(), (std::vector<std::string>{"100002_1.REN", "keep.txt"}));
+}
+
+// Files written again by the runs that follow, deleting the previous ones
+// first or not: each file is the one a first run writes, and the folder
+// holds exactly the registered files.
+TEST_F(SubmissionFiles, RunsThatWriteTheFilesAgain) {
+  const char* names[] = {"UNO", "DOS", "TRES", "CUATRO"};
+  for (int f = 1; f <= 4; ++f) Single(f, names[f - 1]);
+  std::vector<std::string> first(5);
+  {
+    SubmissionRun run;
+    for (int f = 1; f <= 4; ++f) ASSERT_TRUE(Write(f, 1, run, &first[static_cast<size_t>(f)]).ok());
+    EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
+    EXPECT_TRUE(FinishSubmissionRun(run).ok());
+  }
+  std::vector<std::string> bytes(5);
+  for (int f = 1; f <= 4; ++f) ASSERT_TRUE(os::ReadWholeFile(first[static_cast<size_t>(f)], &bytes[static_cast<size_t>(f)]).ok());
+  for (bool clear : {false, true}) {
+    SubmissionRun run;
+    run.M_COPIA = clear;
+    run.MCANTIDAD = 3;
+    std::string p;
+    for (int f : {4, 2, 3}) {  // family 1 is not written again
+      ASSERT_TRUE(Write(f, 1, run, &p).ok()) << f;
+      ++run.MCANTIDEC;
+    }
+    for (int f = 2; f <= 4; ++f) {
+      std::string got;
+      ASSERT_TRUE(os::ReadWholeFile(first[static_cast<size_t>(f)], &got).ok());
+      EXPECT_EQ(got, bytes[static_cast<size_t>(f)]) << f << (clear ? " clear" : "");
+    }
+    EXPECT_EQ(os::FileExists(first[1]), !clear);
+    std::vector<std::string> listed;
+    for (const std::string& line : Register()) listed.push_back(line.substr(10));
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    EXPECT_EQ(Folder(), listed) << (clear ? "clear" : "kept");
+  }
+}
+
+// The folder removed while a run goes on (by hand, or by another program):
+// the next file makes it again.
+TEST_F(SubmissionFiles, AFolderRemovedDuringTheRunIsMadeAgain) {
+  Single(6, "SEIS");
+  Single(7, "SIETE");
+  SubmissionRun run;
+  std::string p6, p7;
+  ASSERT_TRUE(Write(6, 1, run, &p6).ok());
+  std::filesystem::remove_all(s_.root_dir + "/AEAT/100");
+  const Status st = Write(7, 1, run, &p7);
+  ASSERT_TRUE(st.ok()) << st.ToString();
+  EXPECT_TRUE(os::FileExists(p7));
+  EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
 }
 
 TEST_F(SubmissionFiles, TheOtherWayOfFilingIsRemoved) {
@@ -301,6 +365,20 @@ TEST_F(SubmissionFiles, TheOtherWayOfFilingIsRemoved) {
   EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
   EXPECT_EQ(Register(), (std::vector<std::string>{"\\AEAT\\100\\100005_1.REN",
                                                   "\\AEAT\\100\\100004_1.REN"}));
+  // Back and forth within one run: each time the other way's file and
+  // line go, whatever the run registered before.
+  SubmissionRun third;
+  ASSERT_TRUE(Write(4, 0, third, &p0).ok());
+  ASSERT_TRUE(Write(5, 1, third, &other).ok());
+  ASSERT_TRUE(Write(4, 1, third, &p1).ok());
+  ASSERT_TRUE(Write(4, 0, third, &p0).ok());
+  EXPECT_FALSE(os::FileExists(p1));
+  EXPECT_TRUE(CloseSubmissionRegister(s_).ok());
+  EXPECT_TRUE(FinishSubmissionRun(third).ok());
+  EXPECT_EQ(Register(), (std::vector<std::string>{"\\AEAT\\100\\100005_1.REN",
+                                                  "\\AEAT\\100\\100005_1.REN",
+                                                  "\\AEAT\\100\\100004_0.REN"}));
+  EXPECT_EQ(Folder(), (std::vector<std::string>{"100004_0.REN", "100005_1.REN"}));
 }
 
 TEST_F(SubmissionFiles, RegisterHeldByAnotherWorkstationWritesNothing) {

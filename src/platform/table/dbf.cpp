@@ -327,7 +327,7 @@ Status Table::GetString(FieldRef f, std::string* out) const {
   int i = 0;
   Status s = FieldAt(f, &i);
   if (!s.ok()) return s;
-  *out = std::string(FieldText(i));
+  out->assign(FieldText(i));  // keeps the string's room: records are read field by field
   return Status::OK();
 }
 

@@ -32,6 +32,8 @@ Status FormatNumber(int64_t units, int width, int decimals, std::string* out) {
 }
 
 Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
+  // Read for every amount of every record: no allocation on the way.
+  if (decimals < 0 || decimals > kMaxDigits) return Status::InvalidArgument("bad scale");
   size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
@@ -44,39 +46,35 @@ Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
     negative = text[b] == '-';
     ++b;
   }
-  std::string int_digits, frac_digits;
-  bool point = false;
+  size_t point = e;  // where the decimals begin after it
+  bool digits = false;
   for (size_t i = b; i < e; ++i) {
-    char c = text[i];
+    const char c = text[i];
     if (c >= '0' && c <= '9') {
-      (point ? frac_digits : int_digits) += c;
-    } else if (c == '.' && !point) {
-      point = true;
+      digits = true;
+    } else if (c == '.' && point == e) {
+      point = i;
     } else {
       return Status::Corruption("bad numeric text \"" + std::string(text) + "\"");
     }
   }
-  if (int_digits.empty() && frac_digits.empty())
-    return Status::Corruption("bad numeric text \"" + std::string(text) + "\"");
-  size_t lead = 0;
-  while (lead + 1 < int_digits.size() && int_digits[lead] == '0') ++lead;
-  int_digits.erase(0, lead);
-  // Round away extra decimals, half away from zero.
-  bool round_up = false;
-  if (static_cast<int>(frac_digits.size()) > decimals) {
-    round_up = frac_digits[static_cast<size_t>(decimals)] >= '5';
-    frac_digits.resize(static_cast<size_t>(decimals));
-  }
-  frac_digits.append(static_cast<size_t>(decimals) - frac_digits.size(), '0');
-  std::string all = int_digits + frac_digits;
-  size_t z = 0;
-  while (z + 1 < all.size() && all[z] == '0') ++z;
-  all.erase(0, z);
-  if (all.size() > static_cast<size_t>(kMaxDigits))
-    return Status::Corruption("numeric text too long \"" + std::string(text) + "\"");
+  if (!digits) return Status::Corruption("bad numeric text \"" + std::string(text) + "\"");
+  const size_t frac = point == e ? e : point + 1;
+  const size_t frac_count = e - frac;
+  // The integer digits then `decimals` decimals (zeros past the text);
+  // leading zeros do not count towards the digits allowed.
   int64_t v = 0;
-  for (char c : all) v = v * 10 + (c - '0');
-  if (round_up) ++v;
+  int significant = 0;
+  auto take = [&](char c) {
+    if (significant == 0 && c == '0') return;
+    if (++significant <= kMaxDigits) v = v * 10 + (c - '0');
+  };
+  for (size_t i = b; i < point; ++i) take(text[i]);
+  for (size_t k = 0; k < static_cast<size_t>(decimals); ++k) take(k < frac_count ? text[frac + k] : '0');
+  if (significant > kMaxDigits)
+    return Status::Corruption("numeric text too long \"" + std::string(text) + "\"");
+  // Extra decimals round half away from zero.
+  if (frac_count > static_cast<size_t>(decimals) && text[frac + static_cast<size_t>(decimals)] >= '5') ++v;
   *units = negative ? -v : v;
   return Status::OK();
 }

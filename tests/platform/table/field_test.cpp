@@ -51,6 +51,15 @@ TEST(NumberText, FormatsParsesAndRescalesExactly) {
       {"-1.005", 2, -101, true}, {"-1.004", 2, -100, true}, {"+7.5", 0, 8, true},
       {"*****", 2, 0, false},    {"1 2", 0, 0, false},      {"-", 0, 0, false},
       {"1.2.3", 2, 0, false},    {"12345678901234567890", 0, 0, false},
+      // Leading zeros, a bare point, rounding on the first extra decimal
+      // only, eighteen digits at most (leading zeros not counted).
+      {"007.50", 2, 750, true},  {".5", 0, 1, true},        {"1.", 2, 100, true},
+      {"-0.005", 2, -1, true},   {"0.0049", 2, 0, true},    {" -000 ", 0, 0, true},
+      {"123456789012345678", 0, 123456789012345678, true},
+      {"000000000000000000001", 0, 1, true},
+      {"1234567890123456.785", 2, 123456789012345679, true},
+      {"99999999999999999.99", 2, 0, false}, {"1234567890123456789", 0, 0, false},
+      {".", 2, 0, false},        {"0.1x", 2, 0, false},     {"--1", 0, 0, false},
   };
   for (const ParseCase& p : parses) {
     int64_t v = -1;
