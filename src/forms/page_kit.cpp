@@ -29,7 +29,9 @@ std::string PaddedNif(std::string_view raw) {
   return t;
 }
 
-void NifBox(SubmissionLine& l, std::string_view raw) { F_IMPR(l, PaddedNif(raw), 9); }
+void NifBox(SubmissionLine& l, std::string_view raw, bool include) {
+  F_IMPR(l, PaddedNif(raw), 9, include);
+}
 
 Money Half(Money m) { return MulRate(m, 1, 2); }
 

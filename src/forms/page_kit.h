@@ -28,8 +28,8 @@ bool Blank(std::string_view t);
 // A NIF kept in an item's text: trimmed and zero-padded on the left to 9
 // characters; "" when blank.
 std::string PaddedNif(std::string_view raw);
-// A NIF box of 9: the padded NIF, or 9 blanks.
-void NifBox(SubmissionLine& l, std::string_view raw);
+// A NIF box of 9: the padded NIF, or 9 blanks (nothing without `include`).
+void NifBox(SubmissionLine& l, std::string_view raw, bool include = true);
 
 // The state share of an amount (half, rounded to the cent) and the regional
 // rest; both written as two amount boxes.
