@@ -4,6 +4,7 @@
 
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
+#include "store/store.h"
 
 namespace declarix::shell {
 
@@ -98,9 +99,16 @@ void Message(Shell& sh, std::string_view text) {
   Say(sh, 23, 4, text.substr(0, 75));
 }
 
-void ShowFailure(Shell& sh, const Status& st, std::string_view lead, AfterFailure after) {
+void ShowFailure(Shell& sh, const Status& st, std::string_view lead, AfterFailure after,
+                 Damage damage) {
   Beep(sh);
-  Message(sh, std::string(lead) + cp850::FromUtf8(st.ToString()));
+  if (damage == Damage::kNamed && st.IsCorruption()) {
+    std::string text = store::DamageText(st);
+    if (after == AfterFailure::kWaitKey) text += " Pulse una tecla";
+    Message(sh, text);
+  } else {
+    Message(sh, std::string(lead) + cp850::FromUtf8(st.ToString()));
+  }
   if (after == AfterFailure::kWaitKey) sh.con.GetKey();
 }
 

@@ -36,11 +36,15 @@ void Blank(Shell& sh, int top, int left, int bottom, int right);
 void Message(Shell& sh, std::string_view text);
 // What the operator does after a failure is shown.
 enum class AfterFailure { kGoOn, kWaitKey };
+// How a damaged file (Corruption) is shown: as any failure, or named with
+// what to do ("¡ LISTA18.NDX DAÑADO ! Restaurar Índices", then " Pulse una
+// tecla" when a key is awaited), as the screens of the register do.
+enum class Damage { kAsFailure, kNamed };
 // The one way a screen shows a failure: a beep, then on the message line
 // `lead` and the failure ("¡ ERROR ! IOError: ..."); with kWaitKey the
 // screen waits for a key.
 void ShowFailure(Shell& sh, const Status& st, std::string_view lead,
-                 AfterFailure after = AfterFailure::kWaitKey);
+                 AfterFailure after = AfterFailure::kWaitKey, Damage damage = Damage::kAsFailure);
 void ShowFailure(Shell& sh, const Status& st, AfterFailure after = AfterFailure::kWaitKey);
 // Colour sets of the scheme (SelectColorScheme chose them).
 void SetNormalColor(Shell& sh);
