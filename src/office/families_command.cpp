@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/command_line.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/select.h"
@@ -12,9 +13,6 @@ namespace declarix::office {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "uso: declarix [--data DIR] families [--state ESTADO] --json\n"
