@@ -5,13 +5,6 @@
 
 namespace declarix::forms::kit {
 
-std::string Trim(std::string_view t) {
-  const size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
 std::string Slice(std::string_view text, int from, int len) {
   std::string out(static_cast<size_t>(len), ' ');
   for (int i = 0; i < len; ++i) {

@@ -10,6 +10,7 @@
 
 #include "base/date.h"
 #include "base/money.h"
+#include "base/text.h"
 #include "forms/field_writer.h"
 #include "forms/gather.h"
 #include "forms/pages.h"
@@ -20,7 +21,7 @@ constexpr int kReservedPage = 600;
 constexpr int kAccountWidth = 22;
 constexpr int kAccountBox = 34;
 
-std::string Trim(std::string_view t);
+using ::declarix::Trim;
 // Text positions `from` (from 1) to `from` + `len` - 1 of `text`, blank
 // where the text is shorter.
 std::string Slice(std::string_view text, int from, int len);

@@ -80,11 +80,6 @@ bool AskFamilyRange(Shell& sh, int row, int error_row, bool lower_must_exist, in
       error_row, lo, hi, rules);
 }
 
-std::string RTrim(std::string s) {
-  const size_t n = s.find_last_not_of(' ');
-  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
-}
-
 std::string Pad(std::string s, size_t n) {
   s.resize(n, ' ');
   return s;

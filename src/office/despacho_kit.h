@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/date.h"
+#include "base/text.h"
 #include "platform/console/form.h"
 #include "platform/status.h"
 #include "shell/kit.h"
@@ -42,7 +43,7 @@ bool AskFamilyRange(shell::Shell& sh, int row, int error_row, bool lower_must_ex
 
 // Texts of the printed pieces: without trailing blanks; blank-padded or cut
 // to `n`; a number right-aligned in 3 (4) columns.
-std::string RTrim(std::string s);
+using ::declarix::RTrim;
 std::string Pad(std::string s, size_t n);
 std::string Num3(int n);
 std::string Num4(int n);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/text.h"
 #include "office/despacho_kit.h"
 #include "office/eleme.h"
 #include "office/finish.h"
@@ -33,11 +34,6 @@ using table::Table;
 
 constexpr char kResultMask[] = "9999,999.99";
 constexpr char kWealthMask[] = "99,999,999.99";
-
-std::string RTrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
 
 std::string Get(const Table& t, const char* field) {
   std::string v;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/text.h"
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
 #include "platform/os/printer.h"
@@ -407,12 +408,6 @@ bool PlainDirectoryName(const std::string& d) {
           c == '_' || c == '-'))
       return false;
   return true;
-}
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
 }
 
 const char* const kResultFields[] = {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -30,11 +31,6 @@ int64_t GetNum(Table* t, const char* name) {
   int64_t v = 0;
   if (t) t->GetNumber(name, &v);
   return v;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 bool BeginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "calc/slots.h"
@@ -44,13 +45,6 @@ std::string Field(table::Table* t, const char* name) {
   std::string v;
   if (t) t->GetString(name, &v);
   return v;
-}
-
-std::string Trim(std::string_view t) {
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
 }
 
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
