@@ -51,21 +51,13 @@ void Pause(Shell& sh, std::string_view text, int col) {
 
 bool ReadField(Shell& sh, int row, int col, console::Binding var, std::string mask,
                console::Check valid, int width) {
-  console::Form form(sh.con, sh.env);
-  console::Field f;
-  f.row = row;
-  f.col = col;
-  f.var = var;
-  f.picture = std::move(mask);
-  f.valid = std::move(valid);
-  f.width = width;
-  form.Add(std::move(f));
   bool escaped = false;
   shell::SetKey(sh, console::key::kEscape, [&escaped](Shell&, console::Form& fm) {
     escaped = true;
     fm.End();
   });
-  console::ReadResult r = form.Read();
+  const console::ReadResult r =
+      shell::ReadOneField(sh, row, col, var, std::move(mask), "", std::move(valid), width);
   shell::SetKey(sh, console::key::kEscape, {});
   return !escaped && r.end != console::ReadEnd::kInputEnded;
 }

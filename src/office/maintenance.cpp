@@ -514,17 +514,9 @@ void RecoverHeaders(Shell& sh) {
   Message(sh, u8"¿ DIRECTORIO ? [        ]  [        ] Salir"_cp);
   std::string dir = s.mem.MMEMDIRANT.substr(0, 8);
   dir.resize(8, ' ');
-  {
-    console::Form form(sh.con, sh.env);
-    console::Field f;
-    f.row = 23;
-    f.col = 20;
-    f.var = &dir;
-    f.picture = "!!!!!!!!";
-    f.name = "MDIRANT";
-    form.Add(std::move(f));
-    if (form.Read().end == console::ReadEnd::kInputEnded) dir.clear();
-  }
+  if (shell::ReadOneField(sh, 23, 20, &dir, "!!!!!!!!", "MDIRANT").end ==
+      console::ReadEnd::kInputEnded)
+    dir.clear();
   dir = Trim(dir);
   if (dir.empty()) {
     ReleaseAll(sh);

@@ -204,19 +204,28 @@ bool F_CORRECTO(Shell& sh, std::string_view keys) {
   return OneKeyPrompt(sh, u8"¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios"_cp, keys, "");
 }
 
-bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
-                  std::string name, std::string picture) {
+console::ReadResult ReadOneField(Shell& sh, int row, int col, console::Binding var,
+                                 std::string picture, std::string name, console::Check valid,
+                                 int width) {
   Form form(sh.con, sh.env);
   Field f;
   f.row = row;
   f.col = col;
-  f.var = answer;
+  f.var = var;
   f.picture = std::move(picture);
   f.name = std::move(name);
-  std::string keys(allowed);
-  f.valid = [&sh, answer, keys](Form&) { return F_MENU(sh, *answer, keys); };
+  f.valid = std::move(valid);
+  f.width = width;
   form.Add(std::move(f));
-  return form.Read().end != ReadEnd::kInputEnded;
+  return form.Read();
+}
+
+bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
+                  std::string name, std::string picture) {
+  std::string keys(allowed);
+  return ReadOneField(sh, row, col, answer, std::move(picture), std::move(name),
+                      [&sh, answer, keys](Form&) { return F_MENU(sh, *answer, keys); })
+             .end != ReadEnd::kInputEnded;
 }
 
 bool AskTwoKeyOption(Shell& sh, std::string_view code, std::string_view prompt,

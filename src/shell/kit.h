@@ -85,6 +85,12 @@ bool F_CORRECTO(Shell& sh, std::string_view keys);
 // Reads a one-key (or, for a two-character variable, two-key) answer into
 // *answer at row, col: picture "#" (or `picture`), accepted only when
 // F_MENU finds it in `allowed`. False when no more keys can come.
+// Reads one field at (row, col) into `var` with `picture` (`name` names
+// the variable; `valid`, when given, may refuse the value; `width` 0: the
+// picture's): how the read ended.
+console::ReadResult ReadOneField(Shell& sh, int row, int col, console::Binding var,
+                                 std::string picture, std::string name = "",
+                                 console::Check valid = {}, int width = 0);
 bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
                   std::string name = "MOPCION", std::string picture = "#");
 // The two-key option prompt of the income sections and the wealth classes:

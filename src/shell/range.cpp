@@ -55,15 +55,8 @@ namespace {
 // like any other of the form).
 bool ReadNumber(Shell& sh, int row, int col, int* value, std::function<bool()> valid,
                 bool* escaped) {
-  console::Form form(sh.con, sh.env);
-  console::Field f;
-  f.row = row;
-  f.col = col;
-  f.var = value;
-  f.picture = "999";
-  f.name = "MRENTA";
-  if (valid) f.valid = [valid](console::Form&) { return valid(); };
-  form.Add(std::move(f));
+  console::Check check;
+  if (valid) check = [valid](console::Form&) { return valid(); };
   if (escaped) {
     *escaped = false;
     SetKey(sh, console::key::kEscape, [escaped](Shell&, console::Form& fm) {
@@ -71,7 +64,7 @@ bool ReadNumber(Shell& sh, int row, int col, int* value, std::function<bool()> v
       fm.End();
     });
   }
-  const console::ReadResult r = form.Read();
+  const console::ReadResult r = ReadOneField(sh, row, col, value, "999", "MRENTA", check);
   if (escaped) SetKey(sh, console::key::kEscape, {});
   return r.end != console::ReadEnd::kInputEnded && !(escaped && *escaped);
 }

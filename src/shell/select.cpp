@@ -80,16 +80,8 @@ bool AskFamilyNumber(Shell& sh) {
   Blank(sh, 23, 1, 23, 78);
   Say(sh, 23, 4, u8"¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp + s.MMENSAJE);
   int number = s.MNUMERO;
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 23;
-  f.col = 17;
-  f.var = &number;
-  f.picture = "999";
-  f.name = "MNUMERO";
-  f.valid = [&number](Form&) { return number > 0 && number < 999; };
-  form.Add(std::move(f));
-  console::ReadResult rr = form.Read();
+  console::ReadResult rr = ReadOneField(sh, 23, 17, &number, "999", "MNUMERO",
+                                        [&number](Form&) { return number > 0 && number < 999; });
   BindNumberKeys(sh, false);
   ConfirmFromSettings(sh);
   if (rr.end == ReadEnd::kInputEnded) {  // nobody left to answer: leave as it is

@@ -72,16 +72,10 @@ bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptSpec& spec)
     std::string page = "  ";
     shell::SetKey(sh, console::CharKey('+'), shell::F_SETMENU);
     shell::SetKey(sh, console::CharKey('-'), shell::F_SETMENU);
-    console::Form form(sh.con, sh.env);
-    console::Field f;
-    f.row = 23;
-    f.col = 19;
-    f.var = &page;
-    f.picture = "!!";
-    f.name = "MPAGINA";
-    f.valid = [&sh, &page, codes](console::Form&) { return shell::F_MENU(sh, page, codes); };
-    form.Add(std::move(f));
-    const console::ReadResult rr = form.Read();
+    const console::ReadResult rr =
+        shell::ReadOneField(sh, 23, 19, &page, "!!", "MPAGINA", [&sh, &page, codes](console::Form&) {
+          return shell::F_MENU(sh, page, codes);
+        });
     shell::SetKey(sh, console::CharKey('+'), {});
     shell::SetKey(sh, console::CharKey('-'), {});
     if (rr.end == console::ReadEnd::kInputEnded) return false;
