@@ -25,9 +25,7 @@ class RangeTest : public ::testing::Test {
   void SetUp() override {
     InstallDelivered(dir_.path());
     w_ = std::make_unique<Workstation>(dir_.path());
-    w_->Type("-");
-    w_->con().Press(kEnter);
-    ASSERT_TRUE(RedStartUp(w_->sh()));
+    ASSERT_TRUE(w_->StartUp());
     // Families 3 and 7 (head record and one declarant each).
     table::WorkAreas& areas = w_->areas();
     areas.Select(store::kAreaLista);
