@@ -201,18 +201,18 @@ void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
 
 // Step 4: the page prompt until "-". False when no more keys can come.
 bool PagePrompt(Viewer& v, ViewerState& vs) {
-  PagePromptSpec spec;
-  spec.screen_title = kScreenTitle;
-  spec.printer_title = kPrinterTitle;
-  spec.screen_codes = kScreenPages;
-  spec.printer_codes = kPrinterPages;
-  spec.title_background = [&v] { MenuRows(v.sh, 3, 3); };
-  spec.without_data = [&v](const std::string& page) { return WithoutData(v.s, page); };
-  spec.run = [&v, &vs](const std::string& page) {
+  PagePromptOps ops;
+  ops.screen_title = kScreenTitle;
+  ops.printer_title = kPrinterTitle;
+  ops.screen_codes = kScreenPages;
+  ops.printer_codes = kPrinterPages;
+  ops.title_background = [&v] { MenuRows(v.sh, 3, 3); };
+  ops.without_data = [&v](const std::string& page) { return WithoutData(v.s, page); };
+  ops.run = [&v, &vs](const std::string& page) {
     RunPages(v, vs, page);
     return true;
   };
-  return view::PagePrompt(v.sh, v.out, spec);
+  return view::PagePrompt(v.sh, v.out, ops);
 }
 
 // The heading of the printed pages.

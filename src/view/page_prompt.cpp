@@ -52,19 +52,19 @@ void StartRun(shell::Shell& sh, Output& o, const std::string& what) {
   }
 }
 
-bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptSpec& spec) {
+bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptOps& ops) {
   Session& s = sh.s;
   for (;;) {
     shell::Blank(sh, 23, 1, 23, 78);
-    spec.title_background();
+    ops.title_background();
     std::string hint, codes;
     if (out.printed()) {
-      shell::F_CENTRA(sh, 3, 1, 78, spec.printer_title);
-      codes = spec.printer_codes;
+      shell::F_CENTRA(sh, 3, 1, 78, ops.printer_title);
+      codes = ops.printer_codes;
       hint = "/ [+ ] Por Pantalla / [00] Todas con \"->\"";
     } else {
-      shell::F_CENTRA(sh, 3, 1, 78, spec.screen_title);
-      codes = spec.screen_codes;
+      shell::F_CENTRA(sh, 3, 1, 78, ops.screen_title);
+      codes = ops.screen_codes;
       hint = "/ [+ ] Por Impresora";
     }
     shell::Beep(sh);
@@ -84,7 +84,7 @@ bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptSpec& spec)
       s.MOPCION = out.printed() ? "2" : "3";
       continue;
     }
-    if (spec.without_data(page)) {
+    if (ops.without_data(page)) {
       shell::Beep(sh);
       shell::Message(sh, u8"¡ PAGINA SIN DATOS !. Pulse una tecla ..."_cp);
       sh.con.GetKey();
@@ -94,7 +94,7 @@ bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptSpec& spec)
       s.MOPCION = "2";
       continue;
     }
-    if (!spec.run(page)) return false;
+    if (!ops.run(page)) return false;
   }
 }
 

@@ -26,7 +26,7 @@ void ShowPageIndex(shell::Shell& sh, std::string_view code);
 void StartRun(shell::Shell& sh, Output& o, const std::string& what);
 
 // What a viewer gives its page prompt.
-struct PagePromptSpec {
+struct PagePromptOps {
   std::string_view screen_title, printer_title;  // centred on row 3
   std::string_view screen_codes, printer_codes;  // the pages of each mode, two characters each
   std::function<void()> title_background;        // row 3 under the title
@@ -40,6 +40,6 @@ struct PagePromptSpec {
 // "+" switches between the screen and the printer, a page without data is
 // refused with "¡ PAGINA SIN DATOS !" and a key, a printed run first tests
 // the printer (given up: back to the screen).
-bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptSpec& spec);
+bool PagePrompt(shell::Shell& sh, const Output& out, const PagePromptOps& ops);
 
 }  // namespace declarix::view

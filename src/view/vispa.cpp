@@ -573,18 +573,18 @@ void RunPages(PatViewer& v, const std::string& code) {
 
 // Step 3: the page prompt until "-". False when no more keys can come.
 bool PagePrompt(PatViewer& v) {
-  PagePromptSpec spec;
-  spec.screen_title = kScreenTitle;
-  spec.printer_title = kPrinterTitle;
-  spec.screen_codes = kWealthScreenPages;
-  spec.printer_codes = kWealthPrinterPages;
-  spec.title_background = [&v] { Say(v.sh, 3, 2, kShade); };
-  spec.without_data = [&v](const std::string& page) { return WithoutData(v.s, page); };
-  spec.run = [&v](const std::string& page) {
+  PagePromptOps ops;
+  ops.screen_title = kScreenTitle;
+  ops.printer_title = kPrinterTitle;
+  ops.screen_codes = kWealthScreenPages;
+  ops.printer_codes = kWealthPrinterPages;
+  ops.title_background = [&v] { Say(v.sh, 3, 2, kShade); };
+  ops.without_data = [&v](const std::string& page) { return WithoutData(v.s, page); };
+  ops.run = [&v](const std::string& page) {
     RunPages(v, page);
     return !v.sh.con.input_ended();
   };
-  return view::PagePrompt(v.sh, v.out, spec);
+  return view::PagePrompt(v.sh, v.out, ops);
 }
 
 // A person's obligation and printed state on `row`.
