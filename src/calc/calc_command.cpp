@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/command_line.h"
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "calc/slots.h"
@@ -15,10 +16,7 @@ namespace declarix::calc {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitMissing = 3;
+constexpr int kExitMissing = kExitRefused;  // no such family or declarant
 
 const char kCalcUsage[] =
     "uso: declarix [--data DIR] calc FAMILIA DECL [--mode SI|NO]\n"
@@ -33,19 +31,6 @@ const char kWealthUsage[] =
 int Usage(FILE* err, const char* text) {
   std::fputs(text, err);
   return kExitUsage;
-}
-
-// A whole number of at most `digits` digits within [low, high].
-bool ParseNumber(std::string_view text, size_t digits, int low, int high, int* out) {
-  if (text.empty() || text.size() > digits) return false;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  if (n < low || n > high) return false;
-  *out = n;
-  return true;
 }
 
 struct Call {

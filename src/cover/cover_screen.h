@@ -7,6 +7,7 @@
 
 #include "cover/cover_sheet.h"
 #include "shell/context.h"
+#include "shell/kit.h"
 
 namespace declarix::cover {
 
@@ -63,8 +64,13 @@ Status RemoveDeclarant(shell::Shell& sh, int decl);
 Status StoreStates(shell::Shell& sh, CoverSheet& cs);
 // A field of the current record as stored ("" when it cannot be read).
 std::string HeadField(table::Table* t, const char* name);
-// A failure of the register, on the message line.
-void ShowCoverFailure(shell::Shell& sh, const Status& st);
+// A failure of the register on the message line until a key is pressed
+// (the kit's): "¡ ERROR EN LISTA18 ! " and the failure, a damaged file
+// named with what to do.
+inline void ShowCoverFailure(shell::Shell& sh, const Status& st) {
+  shell::ShowFailure(sh, st, "\xAD ERROR EN LISTA18 ! ", shell::AfterFailure::kWaitKey,
+                     shell::Damage::kNamed);
+}
 // Locks the current LISTA18 record before it is written (the family is
 // reserved, so one attempt); Locked, and nothing may be written, when the
 // lock system refuses it.

@@ -365,18 +365,6 @@ std::string HeadField(Table* t, const char* name) {
   return v;
 }
 
-// A failure on the message line until a key is pressed; a damaged file is
-// named with what to do.
-void ShowCoverFailure(Shell& sh, const Status& st) {
-  if (st.IsCorruption()) {
-    shell::Beep(sh);
-    shell::Message(sh, (store::DamageText(st) + " Pulse una tecla").substr(0, 75));
-    sh.con.GetKey();
-    return;
-  }
-  shell::ShowFailure(sh, st, u8"¡ ERROR EN LISTA18 ! "_cp, shell::AfterFailure::kWaitKey);
-}
-
 Status LockRecord(Shell& sh) {
   if (shell::RECLOCK(sh, 0)) return Status::OK();
   const Table* t = sh.s.areas->Current();

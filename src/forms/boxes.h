@@ -10,6 +10,7 @@
 #include "base/money.h"
 #include "forms/field_writer.h"
 #include "forms/gather.h"
+#include "forms/page_kit.h"
 
 namespace declarix::forms::boxes {
 
@@ -24,26 +25,11 @@ inline std::string Text(std::string_view text, size_t a, size_t b) {
   return Slice(text, a, b - a + 1);
 }
 
-inline std::string Trim(std::string_view t) {
-  const size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
-inline bool Blank(std::string_view t) { return t.find_first_not_of(' ') == std::string_view::npos; }
-
-// A tax number trimmed and zero-padded on the left to 9; "" when empty.
-inline std::string ZeroPadded9(std::string_view piece) {
-  std::string t = Trim(piece);
-  if (!t.empty() && t.size() < 9) t.insert(0, 9 - t.size(), '0');
-  return t;
-}
-
-// The NIF box of a text piece: 9 characters, zero-padded, or blanks.
-inline void NifBox(SubmissionLine& l, std::string_view piece, bool include = true) {
-  F_IMPR(l, ZeroPadded9(piece), 9, include);
-}
+// Trimming, blank texts and the NIF boxes are the page kit's.
+using kit::Blank;
+using kit::NifBox;
+using kit::Trim;
+inline std::string ZeroPadded9(std::string_view piece) { return kit::PaddedNif(piece); }
 
 // A value with two decimals times 100 as a whole number (a percentage or an
 // index in hundredths: 50.00 -> 5000).

@@ -47,17 +47,9 @@ std::string WealthSubmissionDir(const std::string& root_dir) {
 std::string WealthEnvelopeStart(std::string_view language) {
   char lang = language.empty() ? 'E' : language[0];
   if (lang != 'E' && lang != 'C' && lang != 'G' && lang != 'V') lang = 'E';
-  std::string s = kWealthOpening;
-  s += kAuxStart;
-  s.append(kWealthAuxBeforeLanguage, ' ');
-  s += lang;
-  s.append(kWealthAuxAfterLanguage, ' ');
-  s += kProgramVersion;
-  s.append(kAuxReservedMiddle, ' ');
-  s += kDeveloperNif;
-  s.append(kAuxReservedAfter, ' ');
-  s += kAuxEnd;
-  return s;
+  // The language stands inside the reserved head of the auxiliary block.
+  static_assert(kWealthAuxBeforeLanguage + 1 + kWealthAuxAfterLanguage == kAuxReservedBefore);
+  return EnvelopeStart(kWealthOpening, std::string(kWealthAuxBeforeLanguage, ' ') + lang);
 }
 
 std::string WealthOpenTag(int page) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "calc/slots.h"
 #include "forms/fichepat.h"
 
@@ -31,13 +32,6 @@ using namespace calc::pat;
 
 constexpr int kAccountWidth = 22;
 constexpr int kAccountBox = 34;
-
-std::string Trim(std::string_view t) {
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
 
 // Characters from..from+len-1 (from 1) of a text, padded with blanks.
 std::string Slice(std::string_view text, size_t from, size_t len) {

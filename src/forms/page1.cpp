@@ -22,7 +22,9 @@
 //   | 31-35 | 8 1 2 13 634 | period, kind of return, region, 0, blanks     |
 #include <array>
 
+#include "forms/boxes.h"
 #include "forms/gather.h"
+#include "forms/page_kit.h"
 #include "forms/pages.h"
 #include "forms/submission_format.h"
 #include "store/schema.h"
@@ -36,7 +38,6 @@ constexpr int kDwellings = 8;
 constexpr int kDwellingSlots = 6;
 constexpr int kDependants = 12;
 constexpr int kAscendants = 4;
-constexpr int kReservedPage = 600;
 
 // Offsets in the positional blocks of LISTA18.
 constexpr int kChildCla = 0, kChildDni = 1, kChildNom = 2, kChildFam = 4, kChildDis = 5,
@@ -51,27 +52,21 @@ int ChildPersonPos(int n, int off) { return store::kListaChildPerson + 10 * (n -
 int DepPos(int n, int off) { return store::kListaDependantBlock + 7 * (n - 1) + off; }
 int DepPersonPos(int n, int off) { return store::kListaDependantPerson + 4 * (n - 1) + off; }
 
-std::string Trim(std::string_view t) {
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
+using boxes::Slice;
+using kit::kReservedPage;
+using kit::Trim;
 
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
-// A NIF box: trimmed and zero-padded on the left to 9; blanks when empty
-// (or when it is one of `none`).
+// A NIF box (the kit's), blanks when the NIF is one of `none`.
 void Nif(SubmissionLine& l, std::string_view nif, std::initializer_list<const char*> none = {}) {
-  std::string t = Trim(nif);
-  for (const char* n : none)
-    if (t == n) t.clear();
-  if (t.empty()) {
-    l.Blanks(9);
-    return;
+  for (const char* n : none) {
+    if (Trim(nif) == n) {
+      l.Blanks(9);
+      return;
+    }
   }
-  if (t.size() < 9) t.insert(0, 9 - t.size(), '0');
-  F_IMPR(l, t, 9);
+  kit::NifBox(l, nif);
 }
 
 // "0" empty, "1" when its leading number is positive, "2" otherwise.
@@ -85,31 +80,23 @@ const char* Disability(char c) {
   return c >= '1' && c <= '4' ? codes[c - '0'] : "0";
 }
 
-void DateOrZeros(SubmissionLine& l, Date d) {
-  if (d.empty()) {
-    l.Raw("00000000");
-  } else {
-    F_IMPR(l, d);
-  }
-}
-
-std::string Slice(std::string_view text, size_t from, size_t len) {
-  if (from - 1 >= text.size()) return {};
-  return std::string(text.substr(from - 1, len));
+// The domestic part of an address abroad: blanks, its codes zeroed.
+void ForeignAddressHead(SubmissionLine& l) {
+  l.Blanks(5);
+  l.Raw("00000");
+  l.Blanks(53);
+  l.Raw("00000");
+  l.Blanks(88);
+  l.Raw("0000000000");
+  l.Blanks(30);
+  l.Raw("00");
 }
 
 // Field 10: the family's address, 410 characters.
 void Address(SubmissionLine& l, const ListaRecord& fam, bool foreign, std::string_view country) {
   const std::string numer = Trim(fam.S("NUMERVIA"));
   if (foreign) {
-    l.Blanks(5);
-    l.Raw("00000");
-    l.Blanks(53);
-    l.Raw("00000");
-    l.Blanks(88);
-    l.Raw("0000000000");
-    l.Blanks(30);
-    l.Raw("00");
+    ForeignAddressHead(l);
     l.Blanks(20);
     std::string whole;
     for (const std::string& part :
@@ -168,18 +155,6 @@ void Address(SubmissionLine& l, const ListaRecord& fam, bool foreign, std::strin
   l.Blanks(192);
 }
 
-// Code of a dwelling's use (value 7).
-const char* DwellingUse(Money v7) {
-  switch (v7.cents() / 100) {
-    case 1: return "1";
-    case 2: return "2";
-    case 5: return "3";
-    case 3: return "4";
-    case 4: return "5";
-    default: return "0";
-  }
-}
-
 // Fields 13 to 15: the dwellings.
 void Dwellings(SubmissionLine& l, const FormReturn& r) {
   GatherScope g{r.family, r.menudecla, r.mode, &r.s};
@@ -215,7 +190,7 @@ void Dwellings(SubmissionLine& l, const FormReturn& r) {
       l.Raw("00000");
       F_IMPR(l, basis.cents(), 5);
     }
-    F_IMPR(l, DwellingUse(v7), 1);
+    F_IMPR(l, boxes::SituationCode(v7), 1);
     if (v7 < Money::Units(3) || v7 == Money::Units(5)) {
       F_IMPR(l, Slice(sheet.A_TEXTO[k], 3, 20), 20);
     } else {
@@ -294,7 +269,7 @@ void IMPR1(const FormReturn& r, PageState& p) {
     }
   }
   F_IMPR(l, civil, 1);
-  DateOrZeros(l, ret.D("DECLANAC"));
+  kit::DateBox(l, ret.D("DECLANAC"));
   F_IMPR(l, Disability(ret.C("DECLADIS")), 1);
   F_IMPR(l, ret.C("DECLACAM") == '+' ? "1" : "0", 1);
   // 10-12. Address.
@@ -309,7 +284,7 @@ void IMPR1(const FormReturn& r, PageState& p) {
   Nif(l, ret.S("CONYUDNI"));
   F_IMPR(l, ret.S("CONYUNOM"), kNameWidth);
   F_IMPR(l, !spouse ? " " : ret.C("CONYUSEX") == '1' ? "H" : "M", 1);
-  DateOrZeros(l, spouse ? ret.D("CONYUNAC") : Date());
+  kit::DateBox(l, spouse ? ret.D("CONYUNAC") : Date());
   F_IMPR(l, Disability(ret.C("CONYUDIS")), 1);
   const std::string spouse_country = ret.T("CONYUPAIC");
   F_IMPR(l,
@@ -317,14 +292,7 @@ void IMPR1(const FormReturn& r, PageState& p) {
   F_IMPR(l, ret.C("CONYUBOR") == '+' ? "1" : "0", 1);
   F_IMPR(l, ret.C("CONYUCAM") == '+' ? "1" : "0", 1);
   // 24. The spouse's foreign address, empty.
-  l.Blanks(5);
-  l.Raw("00000");
-  l.Blanks(53);
-  l.Raw("00000");
-  l.Blanks(88);
-  l.Raw("0000000000");
-  l.Blanks(30);
-  l.Raw("00");
+  ForeignAddressHead(l);
   l.Blanks(20 + 190);
   F_IMPR(l, spouse_country, 2);
   F_IMPR(l, !spouse_country.empty() && ret.C("CONYUBOR") == '+' ? spouse_country : "", 2);
@@ -334,7 +302,7 @@ void IMPR1(const FormReturn& r, PageState& p) {
   Nif(l, fam.S("REPRESDNI"));
   F_IMPR(l, fam.S("REPRESNOM"), 32);
   const Date period = fam.D("PERIODO");
-  DateOrZeros(l, !period.empty() && period < Date::FromYmd(2018, 12, 31) ? period : Date());
+  kit::DateBox(l, !period.empty() && period < Date::FromYmd(2018, 12, 31) ? period : Date());
   F_IMPR(l, r.Joint() ? "2" : "1", 1);
   const ListaRecord* own = r.declarant == 2 ? r.records.Declarant(2) : nullptr;
   F_IMPR(l, (own ? *own : fam).N("COMUNIDAD"), 2);
@@ -363,7 +331,7 @@ void IMPR1B(const FormReturn& r, PageState& p) {
     Nif(l, dni, {"NO"});
     F_IMPR(l, name, 60, true, true);
     F_IMPR(l, birth);
-    DateOrZeros(l, adopt);
+    kit::DateBox(l, adopt);
     F_IMPR(l, Disability(dis), 1);
     const std::string link = Link(r, spouse, code, con);
     if (link == "301" || link == "401") custody = true;
@@ -402,7 +370,7 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   // 2. Deceased dependants.
   for (const auto& [number, date] : deceased) {
     F_IMPR(l, int64_t{number}, 2);
-    DateOrZeros(l, date);
+    kit::DateBox(l, date);
   }
   // 3. Non-resident family deduction of a child.
   bool bor = false;
@@ -468,7 +436,7 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   }
   for (const auto& [dni, date] : asc_dead) {
     Nif(l, dni);
-    DateOrZeros(l, date);
+    kit::DateBox(l, date);
   }
   // 7. Assignment of tax.
   const char asi = fam.C("DECLAASI");

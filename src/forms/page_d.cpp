@@ -14,6 +14,7 @@
 //   | 10 | 13    | slot 143 not 0: the stored CUOTA, else 0                 |
 //   then the payment (P > 0) or refund (P <= 0) boxes, 690 characters.
 #include "calc/slots.h"
+#include "forms/page_kit.h"
 #include "forms/pages.h"
 
 namespace declarix::forms {
@@ -22,20 +23,12 @@ namespace {
 
 using namespace calc::liq;
 
-constexpr int kAccountWidth = 22;
-constexpr int kAccountBox = 34;
-constexpr int kReserved = 11;
-constexpr int kReservedPage = 600;
+using kit::AccountBox;
+using kit::kAccountBox;
+using kit::kAccountWidth;
+using kit::kReservedPage;
 
-void Account(SubmissionLine& l, const std::string& account) {
-  if (account.empty()) {
-    l.Blanks(kAccountBox);
-    return;
-  }
-  l.Raw("ES");
-  F_IMPR(l, account, kAccountWidth);
-  l.Blanks(kAccountBox - 2 - kAccountWidth);
-}
+constexpr int kReserved = 11;
 
 }  // namespace
 
@@ -101,7 +94,7 @@ void IMPRD(const FormReturn& r, PageState& p) {
     }
     F_IMPR(l, "0", 1);
     F_IMPR(l, Money());
-    Account(l, res.account);
+    AccountBox(l, res.account);
   } else {
     F_IMPR(l, "00", 2);
     F_IMPR(l, Money());
@@ -119,7 +112,7 @@ void IMPRD(const FormReturn& r, PageState& p) {
     } else {
       F_IMPR(l, "1", 1);
       F_IMPR(l, -P);
-      Account(l, res.account);
+      AccountBox(l, res.account);
     }
   }
   l.Blanks(kReserved);

@@ -7,13 +7,6 @@
 
 namespace declarix::forms::kit {
 
-std::string Trim(std::string_view t) {
-  const size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
 std::string Slice(std::string_view text, int from, int len) {
   std::string out(static_cast<size_t>(len), ' ');
   for (int i = 0; i < len; ++i) {
@@ -31,7 +24,9 @@ std::string PaddedNif(std::string_view raw) {
   return t;
 }
 
-void NifBox(SubmissionLine& l, std::string_view raw) { F_IMPR(l, PaddedNif(raw), 9); }
+void NifBox(SubmissionLine& l, std::string_view raw, bool include) {
+  F_IMPR(l, PaddedNif(raw), 9, include);
+}
 
 Money Half(Money m) { return calc::StateHalf(m); }
 

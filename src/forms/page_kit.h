@@ -10,6 +10,7 @@
 
 #include "base/date.h"
 #include "base/money.h"
+#include "base/text.h"
 #include "forms/field_writer.h"
 #include "forms/gather.h"
 #include "forms/pages.h"
@@ -20,7 +21,7 @@ constexpr int kReservedPage = 600;
 constexpr int kAccountWidth = 22;
 constexpr int kAccountBox = 34;
 
-std::string Trim(std::string_view t);
+using ::declarix::Trim;
 // Text positions `from` (from 1) to `from` + `len` - 1 of `text`, blank
 // where the text is shorter.
 std::string Slice(std::string_view text, int from, int len);
@@ -28,8 +29,8 @@ bool Blank(std::string_view t);
 // A NIF kept in an item's text: trimmed and zero-padded on the left to 9
 // characters; "" when blank.
 std::string PaddedNif(std::string_view raw);
-// A NIF box of 9: the padded NIF, or 9 blanks.
-void NifBox(SubmissionLine& l, std::string_view raw);
+// A NIF box of 9: the padded NIF, or 9 blanks (nothing without `include`).
+void NifBox(SubmissionLine& l, std::string_view raw, bool include = true);
 
 // The state share of an amount (half, rounded to the cent) and the regional
 // rest; both written as two amount boxes.

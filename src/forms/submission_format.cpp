@@ -65,10 +65,14 @@ std::string CloseTag(int tag) {
   return buf;
 }
 
-std::string EnvelopeStart() {
-  std::string s = kOpening;
+std::string EnvelopeStart() { return EnvelopeStart(kOpening, ""); }
+
+std::string EnvelopeStart(std::string_view opening, std::string_view head) {
+  std::string s(opening);
   s += kAuxStart;
-  s.append(kAuxReservedBefore, ' ');
+  std::string reserved(head.substr(0, kAuxReservedBefore));
+  reserved.resize(kAuxReservedBefore, ' ');
+  s += reserved;
   s += kProgramVersion;
   s.append(kAuxReservedMiddle, ' ');
   s += kDeveloperNif;

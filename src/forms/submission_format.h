@@ -86,5 +86,8 @@ std::string CloseTag(int tag);
 // The whole envelope before the first page record: opening and auxiliary
 // block (328 characters).
 std::string EnvelopeStart();
+// The same for any model: `opening` and the auxiliary block whose first
+// kAuxReservedBefore characters are `head` (blank-padded or cut).
+std::string EnvelopeStart(std::string_view opening, std::string_view head);
 
 }  // namespace declarix::forms

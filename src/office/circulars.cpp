@@ -18,7 +18,10 @@ using namespace cp850_literals;
 using despacho::Ask;
 using despacho::Frame;
 using despacho::Message;
+using despacho::Num3;
+using despacho::Pad;
 using despacho::ReadField;
+using despacho::RTrim;
 using shell::Beep;
 using shell::Blank;
 using shell::Say;
@@ -26,22 +29,6 @@ using shell::Shell;
 using table::Table;
 
 namespace {
-
-std::string RTrim(std::string s) {
-  const size_t n = s.find_last_not_of(' ');
-  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
-}
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string Num3(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%3d", n);
-  return b;
-}
 
 std::string Path(const std::string& dir, const std::string& name) {
   return os::JoinPath(dir, name + ".TXT");

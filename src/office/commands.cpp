@@ -1,5 +1,6 @@
 // The texts of this file go to the terminal as UTF-8 (usage and command
 // messages), not to the program's screens.
+#include "base/command_line.h"
 #include "office/commands.h"
 
 #include <cstdio>
@@ -19,9 +20,6 @@ namespace declarix::office {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "uso: declarix [--data DIR] [ORDEN ...]\n"

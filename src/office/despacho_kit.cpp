@@ -1,8 +1,10 @@
 #include "office/despacho_kit.h"
 
+#include <cstdio>
+
 #include "platform/os/cp850.h"
+#include "shell/range.h"
 #include "store/schema.h"
-#include "store/store.h"
 
 namespace declarix::office::despacho {
 
@@ -49,76 +51,42 @@ void Pause(Shell& sh, std::string_view text, int col) {
 
 bool ReadField(Shell& sh, int row, int col, console::Binding var, std::string mask,
                console::Check valid, int width) {
-  console::Form form(sh.con, sh.env);
-  console::Field f;
-  f.row = row;
-  f.col = col;
-  f.var = var;
-  f.picture = std::move(mask);
-  f.valid = std::move(valid);
-  f.width = width;
-  form.Add(std::move(f));
   bool escaped = false;
   shell::SetKey(sh, console::key::kEscape, [&escaped](Shell&, console::Form& fm) {
     escaped = true;
     fm.End();
   });
-  console::ReadResult r = form.Read();
+  const console::ReadResult r =
+      shell::ReadOneField(sh, row, col, var, std::move(mask), "", std::move(valid), width);
   shell::SetKey(sh, console::key::kEscape, {});
   return !escaped && r.end != console::ReadEnd::kInputEnded;
 }
 
-std::string FamilyName(Shell& sh, int family) {
-  table::WorkAreas& areas = *sh.s.areas;
-  const int was = areas.CurrentArea();
-  std::string name;
-  if (store::SeekFamily(areas, family)) {
-    areas.At(store::kAreaLista)->GetString("DECLANOM", &name);
-    const size_t n = name.find_last_not_of(' ');
-    name = n == std::string::npos ? std::string() : name.substr(0, n + 1);
-  }
-  (void)areas.Select(was);
-  return name;
+bool AskFamilyRange(Shell& sh, int row, int error_row, bool lower_must_exist, int* lo, int* hi) {
+  shell::RangeRules rules;
+  rules.office = true;
+  rules.first_must_exist = lower_must_exist;
+  return shell::AskFamilyRange(
+      sh, {row, 10, "Desde el Cliente : ", "DESDE EL CLIENTE INICIAL", "LIMITE INFERIOR", 35},
+      {row + 1, 10, "Hasta \"     \"    : ", "HASTA EL CLIENTE FINAL", "LIMITE SUPERIOR", 35},
+      error_row, lo, hi, rules);
 }
 
-bool AskFamilyRange(Shell& sh, int row, int error_row, bool lower_must_exist, int* lo, int* hi) {
-  for (;;) {
-    shell::Say(sh, row, 10, "Desde el Cliente : ");
-    shell::Say(sh, row + 1, 10, "Hasta \"     \"    : ");
-    shell::Blank(sh, row, 35, row + 1, 78);
-    for (;;) {
-      if (!ReadField(sh, row, 29, lo, "999")) return false;
-      shell::Blank(sh, row, 35, row, 78);
-      if (*lo == 0) {
-        shell::Say(sh, row, 35, "DESDE EL CLIENTE INICIAL");
-        break;
-      }
-      std::string name = FamilyName(sh, *lo);
-      if (name.empty()) {
-        shell::Beep(sh);
-        shell::Say(sh, row, 35, "LIMITE INFERIOR");
-        if (lower_must_exist) continue;
-      } else {
-        shell::Say(sh, row, 35, name.substr(0, 40));
-      }
-      break;
-    }
-    if (!ReadField(sh, row + 1, 29, hi, "999")) return false;
-    shell::Blank(sh, row + 1, 35, row + 1, 78);
-    if (*hi == 999) {
-      shell::Say(sh, row + 1, 35, "HASTA EL CLIENTE FINAL");
-    } else {
-      std::string name = FamilyName(sh, *hi);
-      shell::Say(sh, row + 1, 35, name.empty() ? std::string("LIMITE SUPERIOR") : name.substr(0, 40));
-    }
-    if (*lo > *hi) {
-      shell::Beep(sh);
-      shell::Say(sh, error_row, 10, u8"¡ LIMITES NO VALIDOS !"_cp);
-      continue;
-    }
-    shell::Blank(sh, error_row, 10, error_row, 40);
-    return true;
-  }
+std::string Pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string Num3(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%3d", n);
+  return b;
+}
+
+std::string Num4(int n) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%4d", n);
+  return b;
 }
 
 }  // namespace declarix::office::despacho

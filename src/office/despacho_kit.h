@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/date.h"
+#include "base/text.h"
 #include "platform/console/form.h"
 #include "platform/status.h"
 #include "shell/kit.h"
@@ -40,8 +41,11 @@ bool ReadField(shell::Shell& sh, int row, int col, console::Binding var, std::st
 bool AskFamilyRange(shell::Shell& sh, int row, int error_row, bool lower_must_exist, int* lo,
                     int* hi);
 
-// The name of family `family` from its head record of LISTA18, trimmed;
-// empty when there is no such family.
-std::string FamilyName(shell::Shell& sh, int family);
+// Texts of the printed pieces: without trailing blanks; blank-padded or cut
+// to `n`; a number right-aligned in 3 (4) columns.
+using ::declarix::RTrim;
+std::string Pad(std::string s, size_t n);
+std::string Num3(int n);
+std::string Num4(int n);
 
 }  // namespace declarix::office::despacho

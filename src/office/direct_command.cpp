@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/command_line.h"
 #include "forms/batch.h"
 #include "office/direct.h"
 #include "platform/os/cp850.h"
@@ -34,18 +35,7 @@ std::string DriveRoot(const std::string& data_dir);
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitRefused = 3;
 constexpr int kLockSeconds = 10;
-
-bool Number(const std::string& text, int low, int high, int* out) {
-  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  *out = std::stoi(text);
-  return *out >= low && *out <= high;
-}
 
 bool Sign(const std::string& text, std::optional<char>* out) {
   if (out->has_value() || (text != "+" && text != "-")) return false;
@@ -124,7 +114,7 @@ bool ParseFamilyCall(const std::vector<std::string>& args, int* family, std::opt
     }
     positional.push_back(args[i]);
   }
-  return positional.size() == 1 && Number(positional[0], 1, 998, family);
+  return positional.size() == 1 && ParseNumber(positional[0], 3, 1, 998, family);
 }
 
 // What one family's preparation did: files written, returns refused.
@@ -295,7 +285,7 @@ int PrepareBatchCommand(const std::string& data_dir, const std::vector<std::stri
     } else if (a == "--from" || a == "--to" || a == "--quantity") {
       std::optional<int>* target = a == "--from" ? &from : a == "--to" ? &to : &quantity;
       int v = 0;
-      ok = !target->has_value() && i + 1 < args.size() && Number(args[++i], 0, 999, &v);
+      ok = !target->has_value() && i + 1 < args.size() && ParseNumber(args[++i], 3, 0, 999, &v);
       *target = v;
     } else {
       ok = false;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/date.h"
+#include "base/text.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
 #include "store/items.h"
@@ -14,11 +15,6 @@
 namespace declarix::office {
 
 namespace {
-
-std::string RTrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
 
 std::string Get(const table::Table& t, const char* field) {
   std::string v;

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "base/command_line.h"
+#include "base/text.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/select.h"
@@ -12,9 +14,6 @@ namespace declarix::office {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "uso: declarix [--data DIR] families [--state ESTADO] --json\n"
@@ -38,14 +37,9 @@ std::string Text(const table::Table& t, const char* name) {
   return v;
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string Json(const std::string& cp850) {
   std::string out = "\"";
-  for (char c : cp850::ToUtf8(Trim(cp850))) {
+  for (char c : cp850::ToUtf8(RTrim(cp850))) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
@@ -114,7 +108,7 @@ bool Selected(const Family& f, const std::string& state) {
 void Write(FILE* out, const Family& f, bool first) {
   std::string j = first ? "\n" : ",\n";
   j += "{\"number\":" + std::to_string(f.number) + ",\"name\":" + Json(f.head.name);
-  j += ",\"reserved\":" + std::string(Trim(f.head.caracter).empty() ? "false" : "true");
+  j += ",\"reserved\":" + std::string(RTrim(f.head.caracter).empty() ? "false" : "true");
   j += ",\"income\":{\"state\":\"" + IncomeState(f.head.eledeclar) + "\"";
   j += ",\"filing\":" + (Finished(f.head.eledeclar) ? Json(f.head.eledeclar) : "null");
   j += ",\"printed\":" + std::string(AllPrinted(f) ? "true" : "false");

@@ -1,5 +1,6 @@
 // The finishing sequence shared by the screens and the `finish` command:
 // computing every return, storing bases, results and states on LISTA18.
+#include "base/text.h"
 #include "office/finish.h"
 
 #include <functional>
@@ -19,11 +20,6 @@ namespace {
 
 using calc::FamilyData;
 using table::Table;
-
-std::string RTrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
 
 // The family variables the computation changes, put back when finishing ends.
 class KeepFamilyVariables {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/command_line.h"
 #include "office/finish.h"
 #include "platform/os/cp850.h"
 #include "platform/table/reclock.h"
@@ -27,10 +28,6 @@ const char kFinishUsage[] =
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitRefused = 3;
 
 // Seconds a record lock is waited for.
 constexpr int kLockSeconds = 10;
@@ -67,11 +64,7 @@ bool Parse(const std::vector<std::string>& args, Options* o) {
     positional.push_back(a);
   }
   if (positional.size() != 1 || o->filing == ' ') return false;
-  const std::string& f = positional[0];
-  if (f.empty() || f.size() > 3 || f.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  o->family = std::stoi(f);
-  return o->family >= 1 && o->family <= 998;
+  return ParseNumber(positional[0], 3, 1, 998, &o->family);
 }
 
 // The answers of the options; the questions asked are kept for the summary.

@@ -2,6 +2,7 @@
 // printout begins.
 #include <cstdio>
 
+#include "base/text.h"
 #include "office/finish.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
@@ -13,11 +14,6 @@ namespace declarix::office {
 namespace {
 
 using table::Table;
-
-std::string RTrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
 
 std::string Get(const Table& t, const char* field) {
   std::string v;

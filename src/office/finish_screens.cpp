@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/text.h"
+#include "office/despacho_kit.h"
 #include "office/eleme.h"
 #include "office/finish.h"
 #include "office/reddespa.h"
@@ -33,11 +35,6 @@ using table::Table;
 constexpr char kResultMask[] = "9999,999.99";
 constexpr char kWealthMask[] = "99,999,999.99";
 
-std::string RTrim(std::string_view s) {
-  size_t n = s.find_last_not_of(' ');
-  return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
-
 std::string Get(const Table& t, const char* field) {
   std::string v;
   t.GetString(field, &v);
@@ -54,17 +51,7 @@ std::string Declarants(const Session& s) {
   return keys;
 }
 
-// Rows 2 to 24 cleared, the title box and the message box framed, the title
-// centred on row 3.
-void Frame(Shell& sh, std::string_view title) {
-  shell::SetNormalColor(sh);
-  sh.con.Fill(Rect{2, 0, 24, 79}, ' ', sh.con.color().standard);
-  shell::SetWindowColor(sh);
-  sh.con.Box(Rect{2, 0, 4, 79}, sh.s.MMARCO + "\xB0", sh.con.color().standard);
-  sh.con.Box(Rect{22, 0, 24, 79}, sh.s.MMARCO, sh.con.color().standard);
-  shell::SetNormalColor(sh);
-  shell::F_CENTRA(sh, 3, 1, 78, title);
-}
+using despacho::Frame;
 
 // A new title on the framed screen, over the shaded box.
 void Retitle(Shell& sh, std::string_view title) {

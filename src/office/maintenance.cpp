@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/text.h"
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
 #include "platform/os/printer.h"
@@ -409,12 +410,6 @@ bool PlainDirectoryName(const std::string& d) {
   return true;
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
 const char* const kResultFields[] = {
     "CUOTA",    "BASEREN",  "BASEGEN",  "GANAGEN",  "REDULIM",  "REDULIQ",  "GANAESP", "BASEESP",
     "ANUHIJOS", "RETENCION", "PENSIEXE", "TIPOMED", "CUOTAREN", "CUOTAEFE", "CUOTALIQ", "CUOTAEXT",
@@ -519,17 +514,9 @@ void RecoverHeaders(Shell& sh) {
   Message(sh, u8"¿ DIRECTORIO ? [        ]  [        ] Salir"_cp);
   std::string dir = s.mem.MMEMDIRANT.substr(0, 8);
   dir.resize(8, ' ');
-  {
-    console::Form form(sh.con, sh.env);
-    console::Field f;
-    f.row = 23;
-    f.col = 20;
-    f.var = &dir;
-    f.picture = "!!!!!!!!";
-    f.name = "MDIRANT";
-    form.Add(std::move(f));
-    if (form.Read().end == console::ReadEnd::kInputEnded) dir.clear();
-  }
+  if (shell::ReadOneField(sh, 23, 20, &dir, "!!!!!!!!", "MDIRANT").end ==
+      console::ReadEnd::kInputEnded)
+    dir.clear();
   dir = Trim(dir);
   if (dir.empty()) {
     ReleaseAll(sh);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/command_line.h"
 #include "office/routines.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
@@ -29,10 +30,6 @@ std::string DriveRoot(const std::string& data_dir);
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitRefused = 3;
 
 const char kUsage[] =
     "uso: declarix [--data DIR] pdf FAMILIA DECL [--wealth] [-o FICHERO]\n"
@@ -40,18 +37,6 @@ const char kUsage[] =
     "  DECL       declarante (1 a 8), o 0 para la declaracion conjunta\n"
     "  --wealth   el visor del patrimonio en lugar del de la renta\n"
     "  -o         el fichero PDF (por omision, en la carpeta de PDF de la configuracion)\n";
-
-bool Number(const std::string& text, int low, int high, int* out) {
-  if (text.empty() || text.size() > 3) return false;
-  int n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  if (n < low || n > high) return false;
-  *out = n;
-  return true;
-}
 
 std::string Get(const table::Table& t, const char* name) {
   std::string v;
@@ -82,8 +67,8 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
       positional.push_back(args[i]);
     }
   }
-  if (positional.size() != 2 || !Number(positional[0], 1, 998, &family) ||
-      !Number(positional[1], 0, 8, &decl) ||
+  if (positional.size() != 2 || !ParseNumber(positional[0], 3, 1, 998, &family) ||
+      !ParseNumber(positional[1], 3, 0, 8, &decl) ||
       (!target.empty() && target.find('\n') != std::string::npos)) {
     std::fputs(kUsage, err);
     return kExitUsage;

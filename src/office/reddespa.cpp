@@ -23,7 +23,11 @@ using console::Transform;
 using despacho::Ask;
 using despacho::Frame;
 using despacho::Message;
+using despacho::Num3;
+using despacho::Num4;
+using despacho::Pad;
 using despacho::ReadField;
+using despacho::RTrim;
 using shell::Beep;
 using shell::Blank;
 using shell::Say;
@@ -34,28 +38,6 @@ namespace {
 constexpr char kAmountMask[] = "99,999,999.99";
 constexpr char kBigMask[] = "999999,999.99";
 constexpr char kNumberMask[] = "9,999";
-
-std::string RTrim(std::string s) {
-  const size_t n = s.find_last_not_of(' ');
-  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
-}
-
-std::string Pad(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string Num4(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%4d", n);
-  return b;
-}
-
-std::string Num3(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%3d", n);
-  return b;
-}
 
 std::string Rate2(int64_t r) {
   char b[8];

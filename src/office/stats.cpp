@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/text.h"
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "calc/slots.h"
@@ -98,12 +99,6 @@ bool PlainName(const std::string& name) {
     if (!ok) return false;
   }
   return true;
-}
-
-std::string Trim(const std::string& t) {
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return t.substr(b, t.find_last_not_of(' ') - b + 1);
 }
 
 // The previous year's items in area 3 of their own work areas (as the

@@ -506,16 +506,10 @@ bool F_IMPORTAR(Shell& sh, ElementState& st) {
     Blank(sh, 15, 28, 15, 52);
     Say(sh, 15, 28, u8"¿ NUMERO ?       (-) Salir"_cp);
     int number = 0;
-    Form form(sh.con, sh.env);
-    Field f;
-    f.row = 15;
-    f.col = 39;
-    f.var = &number;
-    f.picture = "9999";
-    f.name = "MNUMERO";
-    f.valid = [&number](Form&) { return number >= 1 && number <= 9998; };
-    form.Add(std::move(f));
-    const bool ended = form.Read().end == ReadEnd::kInputEnded;
+    const bool ended =
+        ReadOneField(sh, 15, 39, &number, "9999", "MNUMERO", [&number](Form&) {
+          return number >= 1 && number <= 9998;
+        }).end == ReadEnd::kInputEnded;
     SetKey(sh, CharKey('-'), nullptr);
     ConfirmFromSettings(sh);
     Blank(sh, 13, 28, 13, 52);

@@ -4,6 +4,7 @@
 
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
+#include "store/store.h"
 
 namespace declarix::shell {
 
@@ -98,9 +99,16 @@ void Message(Shell& sh, std::string_view text) {
   Say(sh, 23, 4, text.substr(0, 75));
 }
 
-void ShowFailure(Shell& sh, const Status& st, std::string_view lead, AfterFailure after) {
+void ShowFailure(Shell& sh, const Status& st, std::string_view lead, AfterFailure after,
+                 Damage damage) {
   Beep(sh);
-  Message(sh, std::string(lead) + cp850::FromUtf8(st.ToString()));
+  if (damage == Damage::kNamed && st.IsCorruption()) {
+    std::string text = store::DamageText(st);
+    if (after == AfterFailure::kWaitKey) text += " Pulse una tecla";
+    Message(sh, text);
+  } else {
+    Message(sh, std::string(lead) + cp850::FromUtf8(st.ToString()));
+  }
   if (after == AfterFailure::kWaitKey) sh.con.GetKey();
 }
 
@@ -196,19 +204,28 @@ bool F_CORRECTO(Shell& sh, std::string_view keys) {
   return OneKeyPrompt(sh, u8"¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios"_cp, keys, "");
 }
 
-bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
-                  std::string name, std::string picture) {
+console::ReadResult ReadOneField(Shell& sh, int row, int col, console::Binding var,
+                                 std::string picture, std::string name, console::Check valid,
+                                 int width) {
   Form form(sh.con, sh.env);
   Field f;
   f.row = row;
   f.col = col;
-  f.var = answer;
+  f.var = var;
   f.picture = std::move(picture);
   f.name = std::move(name);
-  std::string keys(allowed);
-  f.valid = [&sh, answer, keys](Form&) { return F_MENU(sh, *answer, keys); };
+  f.valid = std::move(valid);
+  f.width = width;
   form.Add(std::move(f));
-  return form.Read().end != ReadEnd::kInputEnded;
+  return form.Read();
+}
+
+bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
+                  std::string name, std::string picture) {
+  std::string keys(allowed);
+  return ReadOneField(sh, row, col, answer, std::move(picture), std::move(name),
+                      [&sh, answer, keys](Form&) { return F_MENU(sh, *answer, keys); })
+             .end != ReadEnd::kInputEnded;
 }
 
 bool AskTwoKeyOption(Shell& sh, std::string_view code, std::string_view prompt,

@@ -36,11 +36,15 @@ void Blank(Shell& sh, int top, int left, int bottom, int right);
 void Message(Shell& sh, std::string_view text);
 // What the operator does after a failure is shown.
 enum class AfterFailure { kGoOn, kWaitKey };
+// How a damaged file (Corruption) is shown: as any failure, or named with
+// what to do ("¡ LISTA18.NDX DAÑADO ! Restaurar Índices", then " Pulse una
+// tecla" when a key is awaited), as the screens of the register do.
+enum class Damage { kAsFailure, kNamed };
 // The one way a screen shows a failure: a beep, then on the message line
 // `lead` and the failure ("¡ ERROR ! IOError: ..."); with kWaitKey the
 // screen waits for a key.
 void ShowFailure(Shell& sh, const Status& st, std::string_view lead,
-                 AfterFailure after = AfterFailure::kWaitKey);
+                 AfterFailure after = AfterFailure::kWaitKey, Damage damage = Damage::kAsFailure);
 void ShowFailure(Shell& sh, const Status& st, AfterFailure after = AfterFailure::kWaitKey);
 // Colour sets of the scheme (SelectColorScheme chose them).
 void SetNormalColor(Shell& sh);
@@ -81,6 +85,12 @@ bool F_CORRECTO(Shell& sh, std::string_view keys);
 // Reads a one-key (or, for a two-character variable, two-key) answer into
 // *answer at row, col: picture "#" (or `picture`), accepted only when
 // F_MENU finds it in `allowed`. False when no more keys can come.
+// Reads one field at (row, col) into `var` with `picture` (`name` names
+// the variable; `valid`, when given, may refuse the value; `width` 0: the
+// picture's): how the read ended.
+console::ReadResult ReadOneField(Shell& sh, int row, int col, console::Binding var,
+                                 std::string picture, std::string name = "",
+                                 console::Check valid = {}, int width = 0);
 bool ReadKeyField(Shell& sh, int row, int col, std::string* answer, std::string_view allowed,
                   std::string name = "MOPCION", std::string picture = "#");
 // The two-key option prompt of the income sections and the wealth classes:

@@ -31,10 +31,27 @@ std::string FamilyNameAt(Shell& sh, int n, bool forward);
 bool AskFamilyNumber(Shell& sh, int row, int col, int* value,
                      std::function<bool()> valid = {});
 
+// The name of family `n` itself (its head record), trimmed; "" when there
+// is no such family.
+std::string FamilyNameOf(Shell& sh, int n);
+
+// What the range dialogues of the office utilities (fees, circulars,
+// labels) do beyond the preparation runs'.
+struct RangeRules {
+  // The name of the family of that very number (else the nearest: at or
+  // after the number for the first end, at or before it for the last), the
+  // signal for a first number naming no family, both names cleared whenever
+  // the range is asked, and Escape leaving the dialogue.
+  bool office = false;
+  // With `office`: a first number naming no family is asked again.
+  bool first_must_exist = false;
+};
+
 // Reads both ends until the first is not above the last; a start above the
 // end beeps and shows "¡ LIMITES NO VALIDOS !" at (error_row, col of the
-// first prompt). False when no more keys can come.
+// first prompt), and the range is asked again. False when left (no more
+// keys; Escape under the office rules).
 bool AskFamilyRange(Shell& sh, const RangeEnd& first, const RangeEnd& last, int error_row,
-                    int* from, int* to);
+                    int* from, int* to, const RangeRules& rules = {});
 
 }  // namespace declarix::shell

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
@@ -30,11 +31,6 @@ int64_t GetNum(Table* t, const char* name) {
   int64_t v = 0;
   if (t) t->GetNumber(name, &v);
   return v;
-}
-
-std::string RTrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 bool BeginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -84,16 +80,8 @@ bool AskFamilyNumber(Shell& sh) {
   Blank(sh, 23, 1, 23, 78);
   Say(sh, 23, 4, u8"¿ FAMILIA ?       (.) Buscar / (-) Salir / "_cp + s.MMENSAJE);
   int number = s.MNUMERO;
-  Form form(sh.con, sh.env);
-  Field f;
-  f.row = 23;
-  f.col = 17;
-  f.var = &number;
-  f.picture = "999";
-  f.name = "MNUMERO";
-  f.valid = [&number](Form&) { return number > 0 && number < 999; };
-  form.Add(std::move(f));
-  console::ReadResult rr = form.Read();
+  console::ReadResult rr = ReadOneField(sh, 23, 17, &number, "999", "MNUMERO",
+                                        [&number](Form&) { return number > 0 && number < 999; });
   BindNumberKeys(sh, false);
   ConfirmFromSettings(sh);
   if (rr.end == ReadEnd::kInputEnded) {  // nobody left to answer: leave as it is

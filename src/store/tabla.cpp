@@ -2,15 +2,11 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace declarix::store {
 
 namespace {
-
-std::string Trim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? "" : s.substr(b);
-}
 
 std::string Clave(const table::Table& t) {
   std::string c;

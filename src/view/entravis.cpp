@@ -7,19 +7,16 @@
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "calc/slots.h"
-#include "platform/console/keys.h"
-#include "platform/os/cp850.h"
 #include "shell/kit.h"
 #include "shell/select.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "view/page_prompt.h"
 #include "view/print_route.h"
 #include "view/visuro.h"
 
 namespace declarix::view {
 
-using namespace cp850_literals;
-using shell::Message;
 using shell::Say;
 using shell::ShowFailure;
 
@@ -55,26 +52,8 @@ std::string PrintedText(const std::string& renimpres) {
   return First(renimpres) == '+' ? "IMPRESA  " : "PENDIENTE";
 }
 
-// Row 3 as the menu background has it (the shaded title bar).
-void ClearTitleRow(shell::Shell& sh) {
-  const console::Region& menu = sh.MPANTAMENU;
-  if (menu.empty()) {
-    shell::Blank(sh, 3, 1, 3, 78);
-    return;
-  }
-  console::Region row;
-  row.rect = console::Rect{3, 1, 3, 78};
-  const int width = menu.rect.right - menu.rect.left + 1;
-  for (int c = 1; c <= 78; ++c) {
-    const int r = 3 - menu.rect.top, cc = c - menu.rect.left;
-    row.cells.push_back(menu.cells[static_cast<size_t>(r * width + cc)]);
-  }
-  sh.con.Restore(row);
-}
-
 struct ViewerState {
   bool joint = false;
-  std::string codes;  // page codes of the prompt
   console::Region index_screen;
 };
 
@@ -82,14 +61,7 @@ struct ViewerState {
 bool ComputeAndIndex(Viewer& v, ViewerState& vs) {
   shell::Shell& sh = v.sh;
   Session& s = v.s;
-  shell::Blank(sh, 23, 1, 23, 78);
-  Output scratch(sh);
-  PositionTemplate(scratch, *s.areas, "RO");
-  for (size_t i = 0; i < scratch.tpl.size() && i < 13; ++i) {
-    Say(sh, 8 + static_cast<int>(i), 1, scratch.tpl[i].substr(0, 78));
-  }
-  Say(sh, 23, 4, "CALCULANDO . . .");
-  sh.con.Refresh();
+  ShowPageIndex(sh, "RO");
 
   v.family = calc::FamilyData();
   const Status st = calc::ReadFamily(*s.areas, s.MNUMERO, &v.family, calc::ItemValues::kAll);
@@ -142,17 +114,10 @@ void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
   const std::string what = code == "00"   ? "TODAS LAS PAGINAS"
                            : code == "L " ? "LIQUIDACION RESUMIDA"
                                           : "PAGINA " + code;
-  shell::Blank(sh, 23, 1, 23, 78);
-  o.MLIN = 0;
-  o.MCORTAR = "NO";
+  StartRun(sh, o, what);
   if (o.screen()) {
     shell::Blank(sh, 3, 1, 3, 78);
-    Say(sh, 23, 4, "VISUALIZANDO " + what + "  / [Fin] FINALIZA");
     o.MLIN = 2;
-  } else {
-    Say(sh, 23, 4, "IMPRIMIENDO " + what);
-    sh.con.Refresh();
-    OpenPrint(o);
   }
 
   std::vector<std::string> pages;
@@ -209,57 +174,18 @@ void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
 
 // Step 4: the page prompt until "-". False when no more keys can come.
 bool PagePrompt(Viewer& v, ViewerState& vs) {
-  shell::Shell& sh = v.sh;
-  Session& s = v.s;
-  for (;;) {
-    shell::Blank(sh, 23, 1, 23, 78);
-    std::string hint;
-    ClearTitleRow(sh);
-    if (v.out.printed()) {
-      shell::F_CENTRA(sh, 3, 1, 78, kPrinterTitle);
-      vs.codes = kPrinterPages;
-      hint = "/ [+ ] Por Pantalla / [00] Todas con \"->\"";
-    } else {
-      shell::F_CENTRA(sh, 3, 1, 78, kScreenTitle);
-      vs.codes = kScreenPages;
-      hint = "/ [+ ] Por Impresora";
-    }
-    shell::Beep(sh);
-    Say(sh, 23, 4, u8"¿ PAGINA ?    [  ]  [- ] Salir "_cp + hint);
-    std::string page = "  ";
-    const std::string codes = vs.codes;
-    shell::SetKey(sh, console::CharKey('+'), shell::F_SETMENU);
-    shell::SetKey(sh, console::CharKey('-'), shell::F_SETMENU);
-    console::Form form(sh.con, sh.env);
-    console::Field f;
-    f.row = 23;
-    f.col = 19;
-    f.var = &page;
-    f.picture = "!!";
-    f.name = "MPAGINA";
-    f.valid = [&sh, &page, codes](console::Form&) { return shell::F_MENU(sh, page, codes); };
-    form.Add(std::move(f));
-    const console::ReadResult rr = form.Read();
-    shell::SetKey(sh, console::CharKey('+'), {});
-    shell::SetKey(sh, console::CharKey('-'), {});
-    if (rr.end == console::ReadEnd::kInputEnded) return false;
-    if (page.substr(0, 1) == "-") return true;
-    if (page.substr(0, 1) == "+") {
-      s.MOPCION = v.out.printed() ? "2" : "3";
-      continue;
-    }
-    if (WithoutData(s, page)) {
-      shell::Beep(sh);
-      Message(sh, u8"¡ PAGINA SIN DATOS !. Pulse una tecla ..."_cp);
-      sh.con.GetKey();
-      continue;
-    }
-    if (v.out.printed() && !PrinterReady(sh)) {
-      s.MOPCION = "2";
-      continue;
-    }
+  PagePromptOps ops;
+  ops.screen_title = kScreenTitle;
+  ops.printer_title = kPrinterTitle;
+  ops.screen_codes = kScreenPages;
+  ops.printer_codes = kPrinterPages;
+  ops.title_background = [&v] { MenuRows(v.sh, 3, 3); };
+  ops.without_data = [&v](const std::string& page) { return WithoutData(v.s, page); };
+  ops.run = [&v, &vs](const std::string& page) {
     RunPages(v, vs, page);
-  }
+    return true;
+  };
+  return view::PagePrompt(v.sh, v.out, ops);
 }
 
 // The heading of the printed pages.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "calc/items.h"
 #include "calc/renta.h"
 #include "calc/slots.h"
@@ -13,6 +14,7 @@
 #include "shell/select.h"
 #include "store/schema.h"
 #include "store/store.h"
+#include "view/page_prompt.h"
 #include "view/print_route.h"
 #include "view/visuro.h"
 #include "wealth/entrapat.h"
@@ -45,16 +47,8 @@ std::string Field(table::Table* t, const char* name) {
   return v;
 }
 
-std::string Trim(std::string_view t) {
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
-
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
-using shell::Message;
 using shell::ShowFailure;
 
 // The 13 characters of a mask with `commas` groups: "99,999,999.99".
@@ -332,25 +326,6 @@ std::vector<std::pair<int, std::string>> ItemColumns(std::string_view key, const
   return P{{2, Piece(t, 1, 60)}};
 }
 
-// Rows `top` to `bottom`, columns 1 to 78, as the menu background has them
-// (the title bar and the rule under it); blanks without a background.
-void MenuRows(shell::Shell& sh, int top, int bottom) {
-  const console::Region& menu = sh.MPANTAMENU;
-  const console::Rect& m = menu.rect;
-  if (menu.empty() || top < m.top || bottom > m.bottom || m.left > 1 || m.right < 78) {
-    shell::Blank(sh, top, 1, bottom, 78);
-    return;
-  }
-  console::Region rows;
-  rows.rect = console::Rect{top, 1, bottom, 78};
-  const int width = m.right - m.left + 1;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = 1; c <= 78; ++c)
-      rows.cells.push_back(menu.cells[static_cast<size_t>((r - m.top) * width + (c - m.left))]);
-  }
-  sh.con.Restore(rows);
-}
-
 // The class screen of a key (the wealth entry's), with its title, box and
 // total; items go on rows 8 to 17.
 void KeyScreen(PatViewer& v, const wealth::WealthClass& c, std::string_view key, Money total) {
@@ -516,13 +491,7 @@ bool WithoutData(const Session& s, std::string_view code) {
 bool ComputeAndIndex(PatViewer& v) {
   shell::Shell& sh = v.sh;
   Session& s = v.s;
-  shell::Blank(sh, 23, 1, 23, 78);
-  Output scratch(sh);
-  PositionTemplate(scratch, *s.areas, "ro");
-  for (size_t i = 0; i < scratch.tpl.size() && i < 13; ++i)
-    Say(sh, 8 + static_cast<int>(i), 1, scratch.tpl[i].substr(0, 78));
-  Say(sh, 23, 4, "CALCULANDO . . .");
-  sh.con.Refresh();
+  ShowPageIndex(sh, "ro");
 
   calc::FamilyData family;
   v.items.clear();
@@ -551,18 +520,8 @@ void RunPages(PatViewer& v, const std::string& code) {
   const std::string name = code == "00"   ? "TODAS LAS PAGINAS"
                            : code == "9 " ? "PAGINA RESUMEN"
                                           : "PAGINA " + code;
-  shell::Blank(sh, 23, 1, 23, 78);
-  o.MLIN = 0;
-  o.MCORTAR = "NO";
-  if (o.screen()) {
-    Say(sh, 23, 4, "VISUALIZANDO " + name + "  / [Fin] FINALIZA");
-    v.MLINMAX = 10;
-  } else {
-    Say(sh, 23, 4, "IMPRIMIENDO " + name);
-    sh.con.Refresh();
-    OpenPrint(o);
-    v.MLINMAX = s.MLONG - 10;
-  }
+  StartRun(sh, o, name);
+  v.MLINMAX = o.screen() ? 10 : s.MLONG - 10;
   std::vector<int> pages;
   if (code == "00") {
     pages = {9, 10, 2, 3, 4, 5, 6, 7, 8};
@@ -614,57 +573,18 @@ void RunPages(PatViewer& v, const std::string& code) {
 
 // Step 3: the page prompt until "-". False when no more keys can come.
 bool PagePrompt(PatViewer& v) {
-  shell::Shell& sh = v.sh;
-  Session& s = v.s;
-  for (;;) {
-    shell::Blank(sh, 23, 1, 23, 78);
-    Say(sh, 3, 2, kShade);
-    std::string hint, codes;
-    if (v.out.printed()) {
-      shell::F_CENTRA(sh, 3, 1, 78, kPrinterTitle);
-      codes = kWealthPrinterPages;
-      hint = "/ [+ ] Por Pantalla / [00] Todas con \"->\"";
-    } else {
-      shell::F_CENTRA(sh, 3, 1, 78, kScreenTitle);
-      codes = kWealthScreenPages;
-      hint = "/ [+ ] Por Impresora";
-    }
-    shell::Beep(sh);
-    Say(sh, 23, 4, u8"¿ PAGINA ?    [  ]  [- ] Salir "_cp + hint);
-    std::string page = "  ";
-    shell::SetKey(sh, console::CharKey('+'), shell::F_SETMENU);
-    shell::SetKey(sh, console::CharKey('-'), shell::F_SETMENU);
-    console::Form form(sh.con, sh.env);
-    console::Field f;
-    f.row = 23;
-    f.col = 19;
-    f.var = &page;
-    f.picture = "!!";
-    f.name = "MPAGINA";
-    f.valid = [&sh, &page, codes](console::Form&) { return shell::F_MENU(sh, page, codes); };
-    form.Add(std::move(f));
-    const console::ReadResult rr = form.Read();
-    shell::SetKey(sh, console::CharKey('+'), {});
-    shell::SetKey(sh, console::CharKey('-'), {});
-    if (rr.end == console::ReadEnd::kInputEnded) return false;
-    if (page.substr(0, 1) == "-") return true;
-    if (page.substr(0, 1) == "+") {
-      s.MOPCION = v.out.printed() ? "2" : "3";
-      continue;
-    }
-    if (WithoutData(s, page)) {
-      shell::Beep(sh);
-      Message(sh, u8"¡ PAGINA SIN DATOS !. Pulse una tecla ..."_cp);
-      sh.con.GetKey();
-      continue;
-    }
-    if (v.out.printed() && !PrinterReady(sh)) {
-      s.MOPCION = "2";
-      continue;
-    }
+  PagePromptOps ops;
+  ops.screen_title = kScreenTitle;
+  ops.printer_title = kPrinterTitle;
+  ops.screen_codes = kWealthScreenPages;
+  ops.printer_codes = kWealthPrinterPages;
+  ops.title_background = [&v] { Say(v.sh, 3, 2, kShade); };
+  ops.without_data = [&v](const std::string& page) { return WithoutData(v.s, page); };
+  ops.run = [&v](const std::string& page) {
     RunPages(v, page);
-    if (sh.con.input_ended()) return false;
-  }
+    return !v.sh.con.input_ended();
+  };
+  return view::PagePrompt(v.sh, v.out, ops);
 }
 
 // A person's obligation and printed state on `row`.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "calc/items.h"
 #include "calc/patrimonio.h"
 #include "platform/console/picture.h"
@@ -90,13 +91,6 @@ LinePart Number(int pos, int width, int col, const char* mask) {
           .help = kHelpNumber};
 }
 LinePart Basis(int col) { return Choice(60, col, "VAPCD ", kHelpBasis); }
-
-std::string Trim(std::string_view s) {
-  const size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  const size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
 
 std::string Blanks(size_t n) { return std::string(n, ' '); }
 

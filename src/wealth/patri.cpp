@@ -470,16 +470,10 @@ bool F_ASIGPATR(Shell& sh, ElementState& st, int amounts) {
     shell::Blank(sh, 21, 1, 21, 78);
     shell::Say(sh, 21, 4, u8"¿ REGISTRO ?        (.) Buscar /(-) Salir "_cp + message);
     int number = 0;
-    Form form(sh.con, sh.env);
-    Field f;
-    f.row = 21;
-    f.col = 17;
-    f.var = &number;
-    f.picture = "9,999";
-    f.name = "MREGISTRO";
-    f.valid = [&number](Form&) { return number >= 1 && number <= 9998; };
-    form.Add(std::move(f));
-    const bool ended = form.Read().end == ReadEnd::kInputEnded;
+    const bool ended =
+        shell::ReadOneField(sh, 21, 17, &number, "9,999", "MREGISTRO", [&number](Form&) {
+          return number >= 1 && number <= 9998;
+        }).end == ReadEnd::kInputEnded;
     shell::SetKey(sh, CharKey('-'), nullptr);
     shell::SetKey(sh, CharKey('.'), nullptr);
     shell::ConfirmFromSettings(sh);

@@ -10,19 +10,11 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop m1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text m1 >&2 || true; exit 1; }
-expect_at() {  # row col text
-  local got
-  got=$(text_at m1 "$1" "$2" "$3")
-  [ "$got" = "$3" ] || fail "row $1 col $2: expected '$3', got '$got'"
-}
-keys() { tmux_keys m1 "$@"; sleep 0.15; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session m1
 
-data="$work/RENTA18"
-"$BIN" install "$data"
+install_data "$BIN"
 /usr/bin/python3 - "$data" <<'EOF'
 import datetime, os, sys
 import dbf
@@ -41,27 +33,22 @@ L.append(dict(rentanum=7, declanum=1, caracter='  ', comunidad=1, declanom='RUIZ
 L.close()
 EOF
 
-tmux_start m1 "$BIN" --data "$data"
-tmux_wait m1 "MODIFICACION CARATULAS" || fail "residence question"
-keys -
-tmux_wait m1 "Pulse cualquier tecla para continuar" || fail "key prompt"
-keys Enter
-tmux_wait m1 "MENU DE DECLARIX-18" || fail "main menu"
+start_program "$BIN" "$data"
 keys 1
-tmux_wait m1 "FAMILIA" || fail "family prompt"
+wait_for "FAMILIA" "family prompt"
 keys 7 Enter
-tmux_wait m1 "[2] Datos de Renta" || fail "family menu"
+wait_for "[2] Datos de Renta" "family menu"
 keys 2
-tmux_wait m1 "DATOS DE RENTA 2018 - APARTADOS" || fail "income sections"
+wait_for "DATOS DE RENTA 2018 - APARTADOS" "income sections"
 keys E4
-tmux_wait m1 "Declarantes" || fail "declarant prompt"
+wait_for "Declarantes" "declarant prompt"
 keys 1
-tmux_wait m1 "ELEMENTO ?" || fail "element prompt"
+wait_for "ELEMENTO ?" "element prompt"
 expect_at 3 15 "E4.- ACTIVIDADES EN ESTIMACION OBJETIVA (MODULOS)"
 expect_at 5 11 " NINGUNO"
 keys +
 keys "bar pepe" Enter 6732 Enter Enter
-tmux_wait m1 "Pers. asalariado" || fail "modules of the epigraph"
+wait_for "Pers. asalariado" "modules of the epigraph"
 expect_at 5 15 "BAR PEPE"
 expect_at 5 43 "673.2"
 expect_at 7 1 "Pers. asalariado 1,643.93x"
@@ -71,7 +58,7 @@ keys Enter  # instalment payments
 # Two salaried, one non-salaried, 10 kW, 4 tables, 5 m of bar, no A
 # machine, one B machine; each yield as computed.
 for u in 2 1 10 4 5 0 1; do keys "$u" Enter Enter; done
-tmux_wait m1 "19,890.97" || fail "sum of the module yields"
+wait_for "19,890.97" "sum of the module yields"
 expect_at 7 36 " 3,287.86"
 expect_at 9 36 "   944.80"
 expect_at 19 17 "1.30"
@@ -80,22 +67,15 @@ expect_at 9 68 "   1,006.64"
 keys Enter Enter Enter Enter Enter Enter Enter  # V19, V20, the indices, V22
 expect_at 18 6 "1.00"
 keys Enter Enter Enter Enter Enter Enter Enter  # V31 ... V29
-tmux_wait m1 "CORRECTO" || fail "confirmation"
+wait_for "CORRECTO" "confirmation"
 keys Enter
-tmux_wait m1 "RESUMEN DE TODOS" || fail "summary"
+wait_for "RESUMEN DE TODOS" "summary"
 expect_at 18 68 "  19,126.19"
 keys - -
-tmux_wait m1 "DATOS DE RENTA 2018 - APARTADOS" || fail "back to the sections"
+wait_for "DATOS DE RENTA 2018 - APARTADOS" "back to the sections"
 keys -
-tmux_wait m1 "[2] Datos de Renta" || fail "family menu again"
-keys -
-tmux_wait m1 "FAMILIA" || fail "family prompt again"
-keys -
-tmux_wait m1 "MENU DE DECLARIX-18" || fail "main menu again"
-keys -
-tmux_wait m1 "SEGURO" || fail "exit question"
-keys +
-tmux_wait m1 "EXITED 0" || fail "exit status"
+wait_for "[2] Datos de Renta" "family menu again"
+leave_program
 
 net=$("$BIN" --data "$data" calc 7 1 | /usr/bin/python3 -c "
 import json, sys

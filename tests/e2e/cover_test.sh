@@ -7,74 +7,54 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop c1; tmux_stop c2; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text c1 >&2 || true; exit 1; }
-expect_at() {  # session row col text
-  local got
-  got=$(text_at "$@")
-  [ "$got" = "$4" ] || fail "row $2 col $3: expected '$4', got '$got'"
-}
-keys() { tmux_keys c1 "$@"; sleep 0.1; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session c1 0.1
 
-data="$work/RENTA18"
-"$BIN" install "$data"
+install_data "$BIN"
 
-tmux_start c1 "$BIN" --data "$data"
-tmux_wait c1 "MODIFICACION CARATULAS" || fail "residence question"
-keys -
-tmux_wait c1 "Pulse cualquier tecla para continuar" || fail "key prompt"
-keys Enter
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu"
+start_program "$BIN" "$data"
 keys 1
-tmux_wait c1 "FAMILIA" || fail "family prompt"
+wait_for "FAMILIA" "family prompt"
 keys +
-tmux_wait c1 "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" || fail "cover page 1"
-expect_at c1 1 1 "Nueva Alta"
-expect_at c1 5 20 "31-12-18"
+wait_for "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" "cover page 1"
+expect_at 1 1 "Nueva Alta"
+expect_at 5 20 "31-12-18"
 
 # Period kept; the first declarant with digits only in the NIF: the letter
 # is completed after one refusal.
 keys Enter Enter 12345678 Enter
-expect_at c1 11 7 " 12345678Z"
+expect_at 11 7 " 12345678Z"
 keys Enter "garcia lopez juan" Enter Enter Enter
-tmux_wait c1 "TABLA DE COMUNIDADES" || fail "region table"
+wait_for "TABLA DE COMUNIDADES" "region table"
 keys 14
-expect_at c1 3 4 "TABLA DE COMUNIDADES"  # 14 refused: the table stays
+expect_at 3 4 "TABLA DE COMUNIDADES"  # 14 refused: the table stays
 keys 12 G
-tmux_wait c1 "DATOS COMPLEMENTARIOS" || fail "complementary data"
+wait_for "DATOS COMPLEMENTARIOS" "complementary data"
 keys 1 01011970 Enter Enter Enter
 # Address, then the spouse.
 keys CALLE "mayor" Enter 12 Enter Enter 3 Enter b Enter 915551234 Enter 28001 madrid Enter madrid Enter Enter 1
 keys + 50000000R Enter "perez ruiz maria" Enter Enter Enter Enter
-tmux_wait c1 "DATOS COMPLEMENTARIOS" || fail "spouse's complementary data"
+wait_for "DATOS COMPLEMENTARIOS" "spouse's complementary data"
 keys 2 02021972 Enter Enter Enter
-tmux_wait c1 "CORRECTO" || fail "page 1 confirmation"
-expect_at c1 20 7 " 50000000R PEREZ RUIZ MARIA"
+wait_for "CORRECTO" "page 1 confirmation"
+expect_at 20 7 " 50000000R PEREZ RUIZ MARIA"
 keys Enter
-tmux_wait c1 "Alta Número" || fail "number prompt"
+wait_for "Alta Número" "number prompt"
 keys +
-tmux_wait c1 "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" || fail "cover page 2"
-expect_at c1 1 4 "Familia    :   1 GARCIA LOPEZ JUAN"
+wait_for "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" "cover page 2"
+expect_at 1 4 "Familia    :   1 GARCIA LOPEZ JUAN"
 # One child who files, then "." past the rest of each part.
 keys + Enter "garcia perez ana" Enter 0 Enter 0 Enter
-tmux_wait c1 "DATOS COMPLEMENTARIOS" || fail "child's complementary data"
+wait_for "DATOS COMPLEMENTARIOS" "child's complementary data"
 keys 2 03032005 Enter Enter Enter Enter Enter
 keys . . .
-tmux_wait c1 "CORRECTO" || fail "page 2 confirmation"
-expect_at c1 7 3 "+            GARCIA PEREZ ANA"
+wait_for "CORRECTO" "page 2 confirmation"
+expect_at 7 3 "+            GARCIA PEREZ ANA"
 keys Enter
-tmux_wait c1 "[1] Datos de Carátula" || fail "family menu"
-expect_at c1 1 4 "Familia    :   1 GARCIA LOPEZ JUAN"
-keys -
-tmux_wait c1 "FAMILIA" || fail "family prompt again"
-keys -
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu again"
-keys -
-tmux_wait c1 "SEGURO" || fail "exit question"
-keys +
-tmux_wait c1 "EXITED 0" || fail "exit status"
+wait_for "[1] Datos de Carátula" "family menu"
+expect_at 1 4 "Familia    :   1 GARCIA LOPEZ JUAN"
+leave_program
 
 # The register as another program reads it.
 got=$(/usr/bin/python3 - "$data/LISTA18.DBF" <<'EOF'

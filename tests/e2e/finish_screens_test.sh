@@ -9,20 +9,12 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop c1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text c1 >&2 || true; exit 1; }
-expect_at() {  # session row col text
-  local got
-  got=$(text_at "$@")
-  [ "$got" = "$4" ] || fail "row $2 col $3: expected '$4', got '$got'"
-}
-keys() { tmux_keys c1 "$@"; sleep 0.15; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session c1
 py() { /usr/bin/python3 "$@"; }
 
-data="$work/RENTA18"
-"$BIN" install "$data" >/dev/null
+install_data "$BIN"
 # The DBF writer below keeps no index: those built by the installation go,
 # to be built again at the next opening.
 rm "$data/LISTA18.NDX" "$data/RENTA18.NDX" "$data/IMPRE18.NDX" "$data/PATRI18.NDX"
@@ -57,86 +49,81 @@ R.append(dict(rentanum=1, declanum=1, apartado='  ', elemento=2, clave='C1', tex
 R.close()
 EOF
 
-tmux_start c1 "$BIN" --data "$data"
-tmux_wait c1 "MODIFICACION CARATULAS" || fail "residence question"
-keys -
-tmux_wait c1 "Pulse cualquier tecla para continuar" || fail "key prompt"
-keys Enter
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu"
+start_program "$BIN" "$data"
 keys 1
-tmux_wait c1 "FAMILIA" || fail "family prompt"
+wait_for "FAMILIA" "family prompt"
 keys 1 Enter
-tmux_wait c1 "[4] Acabar Declaraciones" || fail "family menu"
+wait_for "[4] Acabar Declaraciones" "family menu"
 keys 4
 
 # Both passes, the joint return, the choice of a couple.
-tmux_wait c1 "[S] Separada / [C] Conjunta / [-] No Acabar" || fail "choice"
+wait_for "[S] Separada / [C] Conjunta / [-] No Acabar" "choice"
 tmux_text c1 | grep -qF " 1.4.- ACABAR RENTA : ELECCION DECLARACION " || fail "title"
-expect_at c1 5 47 "CUOTA DIF.    CLASE     OBLIG."
-expect_at c1 6 2 "1.- GARCIA LOPEZ JUAN"
-expect_at c1 7 2 "2.- MARTIN MUÑOZ ANA"
-expect_at c1 6 60 "ORDINARIA"
-expect_at c1 6 73 "SI"
-expect_at c1 7 73 "NO"
-expect_at c1 9 4 "SUMAN LAS CUOTAS INDIVIDUALES . . . . . ."
-expect_at c1 11 4 "DECLARACION CONJUNTA  . . . . . . . . . ."
+expect_at 5 47 "CUOTA DIF.    CLASE     OBLIG."
+expect_at 6 2 "1.- GARCIA LOPEZ JUAN"
+expect_at 7 2 "2.- MARTIN MUÑOZ ANA"
+expect_at 6 60 "ORDINARIA"
+expect_at 6 73 "SI"
+expect_at 7 73 "NO"
+expect_at 9 4 "SUMAN LAS CUOTAS INDIVIDUALES . . . . . ."
+expect_at 11 4 "DECLARACION CONJUNTA  . . . . . . . . . ."
 first=$(text_at c1 6 45 "12345678901")
 second=$(text_at c1 7 45 "12345678901")
 case "$first" in *-*) fail "declarant 1 pays: '$first'";; esac
 case "$second" in *-*) ;; *) fail "declarant 2 gets a refund: '$second'";; esac
 keys i  # refused: not offered
-expect_at c1 23 19 "I"
+expect_at 23 19 "I"
 keys S
-tmux_wait c1 "¿FRACCIONAR 1?[ ]  [+] Sí / [-] No" || fail "payment question 1"
+wait_for "¿FRACCIONAR 1?[ ]  [+] Sí / [-] No" "payment question 1"
 keys +
-tmux_wait c1 "¿DEVOLUCION 2?[ ]  [+] Sí / [-] Renuncia" || fail "refund question 2"
+wait_for "¿DEVOLUCION 2?[ ]  [+] Sí / [-] Renuncia" "refund question 2"
 keys +
-tmux_wait c1 "COMPENSACION ENTRE CONYUGES" || fail "compensation screen"
-tmux_wait c1 "¿ COMPENSA ?  [ ]  [+] Sí /[-] No" || fail "compensation question"
-expect_at c1 10 10 "Los cónyuges tienen declaraciones con cuotas diferenciales"
-expect_at c1 18 10 "¡ IMPORTANTE ! No es aplicable a declaraciones Complementarias"
+wait_for "COMPENSACION ENTRE CONYUGES" "compensation screen"
+wait_for "¿ COMPENSA ?  [ ]  [+] Sí /[-] No" "compensation question"
+expect_at 10 10 "Los cónyuges tienen declaraciones con cuotas diferenciales"
+expect_at 18 10 "¡ IMPORTANTE ! No es aplicable a declaraciones Complementarias"
 keys +
 
 # Print status: shown, revised, declarant 1 marked printed.
-tmux_wait c1 "ACABAR RENTA : ESTADO DE IMPRESION" || fail "income print status"
-expect_at c1 6 45 "-  PENDIENTE   ORDINARIA"
+wait_for "ACABAR RENTA : ESTADO DE IMPRESION" "income print status"
+expect_at 6 45 "-  PENDIENTE   ORDINARIA"
 keys +
-tmux_wait c1 "[+] Impresa / [-] Pendiente" || fail "status help line"
+wait_for "[+] Impresa / [-] Pendiente" "status help line"
 keys + -
-tmux_wait c1 "¿ CORRECTO ?  [ ]  [+] Revisar" || fail "status confirmation"
-expect_at c1 6 45 "+  IMPRESA"
+wait_for "¿ CORRECTO ?  [ ]  [+] Revisar" "status confirmation"
+expect_at 6 45 "+  IMPRESA"
 keys Enter
 
 # The wealth return.
-tmux_wait c1 "¿ ACABAR ?    [ ]  [+] Si / [-] No" || fail "wealth question"
+wait_for "¿ ACABAR ?    [ ]  [+] Si / [-] No" "wealth question"
 tmux_text c1 | grep -qF " 1.4.- ACABAR PATRIMONIO : ELECCION " || fail "wealth title"
-expect_at c1 5 47 "A INGRESAR    OBLIGACION"
-expect_at c1 6 65 "SI"
-expect_at c1 7 65 "NO"
+expect_at 5 47 "A INGRESAR    OBLIGACION"
+expect_at 6 65 "SI"
+expect_at 7 65 "NO"
 keys +
-tmux_wait c1 "ACABAR PATRIMONIO : ESTADO DE IMPRESION" || fail "wealth print status"
-expect_at c1 6 60 "OBLIGADO"
-expect_at c1 7 60 "NO OBLIGADO"
+wait_for "ACABAR PATRIMONIO : ESTADO DE IMPRESION" "wealth print status"
+expect_at 6 60 "OBLIGADO"
+expect_at 7 60 "NO OBLIGADO"
 keys Enter
 
 # A bank account for the spouse's refund.
-tmux_wait c1 "DOMICILIACION BANCARIA" || fail "bank accounts"
-tmux_wait c1 "/ [0/1/2] Declarantes" || fail "declarant prompt"
+wait_for "DOMICILIACION BANCARIA" "bank accounts"
+wait_for "/ [0/1/2] Declarantes" "declarant prompt"
 keys 2
-tmux_wait c1 "ES+2 nuevos dígitos" || fail "account field"
+wait_for "ES+2 nuevos dígitos" "account field"
 keys 12 2100 0418 4502 0005 1332
-tmux_wait c1 "¿ CORRECTO ?" || fail "account confirmation"
+wait_for "¿ CORRECTO ?" "account confirmation"
 keys Enter
-tmux_wait c1 "/ [0/1/2] Declarantes" || fail "declarant prompt again"
+wait_for "/ [0/1/2] Declarantes" "declarant prompt again"
 keys -
 
 # The comparative report: written, then the office's program (not on
 # this machine) cannot be started and the file stays.
-tmux_wait c1 "¡ PREPARE LA IMPRESORA !" || fail "report question"
+wait_for "¡ PREPARE LA IMPRESORA !" "report question"
 keys Enter
-tmux_wait c1 "COMPARA.TXT" || fail "report written"
+wait_for "COMPARA.TXT" "report written"
 keys Enter
-tmux_wait c1 "[4] Acabar Declaraciones" || fail "back to the family menu"
+wait_for "[4] Acabar Declaraciones" "back to the family menu"
 [ -f "$data/COMPARA.TXT" ] || fail "COMPARA.TXT missing"
 grep -q "INFORME COMPARATIVO EJERCICIO 2018" "$data/COMPARA.TXT" || fail "report heading"
 grep -q "ELEMENTOS DE :   1/ 1.- DECLAR. GARCIA LOPEZ JUAN" "$data/COMPARA.TXT" || fail "element list"
@@ -153,19 +140,12 @@ case "$out" in *" ¡ DECLARACION RESERVADA !"*) ;; *) fail "reserved family mess
 
 # Viewing is allowed now; a family without data cannot be finished.
 keys -
-tmux_wait c1 "FAMILIA" || fail "family prompt again"
+wait_for "FAMILIA" "family prompt again"
 keys 2 Enter
-tmux_wait c1 "[4] Acabar Declaraciones" || fail "family 2 menu"
+wait_for "[4] Acabar Declaraciones" "family 2 menu"
 keys 4
-tmux_wait c1 "¡ SIN ACTIVAR DATOS ECONOMICOS !" || fail "no data message"
-keys -
-tmux_wait c1 "FAMILIA" || fail "family prompt at the end"
-keys -
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu at the end"
-keys -
-tmux_wait c1 "SEGURO" || fail "exit question"
-keys +
-tmux_wait c1 "EXITED 0" || fail "exit status"
+wait_for "¡ SIN ACTIVAR DATOS ECONOMICOS !" "no data message"
+leave_program
 
 # What the screens stored, as another program reads it.
 got=$(py - "$data/LISTA18.DBF" <<'EOF'

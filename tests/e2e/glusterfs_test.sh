@@ -22,7 +22,7 @@ command -v gluster >/dev/null || skip "gluster not installed"
 command -v glusterfs >/dev/null || skip "glusterfs client not installed (Debian glusterfs-client)"
 
 set -e
-source "$here/../support/tmux.sh"
+source "$here/../support/e2e.sh"
 work=$(mktemp -d /tmp/dx-gluster-XXXXXX)
 vol="dxvol$$"
 # The brick host must be a name resolving to 127.0.0.1, not "localhost".
@@ -103,30 +103,7 @@ wait_on gb "MENU DE DECLARIX-18" "B main menu"
 
 # A creates a new family through the cover sheet (number 3: the highest in
 # use plus one). B finds it at once: refused while A holds it, not unknown.
-keys ga 1
-wait_on ga "FAMILIA" "A family prompt"
-keys ga +
-wait_on ga "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" "cover page 1"
-keys ga Enter Enter 12345678 Enter
-keys ga Enter "garcia lopez juan" Enter Enter Enter
-wait_on ga "TABLA DE COMUNIDADES" "region table"
-keys ga 12
-wait_on ga "[ ]Soltero" "marital regime"
-keys ga Enter
-wait_on ga "DATOS COMPLEMENTARIOS" "complementary data"
-keys ga 1 01011970 Enter Enter Enter
-keys ga CALLE "mayor" Enter 12 Enter Enter 3 Enter b Enter 915551234 Enter 28001 madrid Enter madrid Enter Enter 1
-wait_on ga "[+] Cónyuge" "spouse prompt"
-keys ga Enter
-wait_on ga "CORRECTO" "page 1 confirmation"
-keys ga Enter
-wait_on ga "Alta Número" "number prompt"
-keys ga +
-wait_on ga "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" "cover page 2"
-keys ga . . .
-wait_on ga "CORRECTO" "page 2 confirmation"
-keys ga Enter
-wait_on ga "[1] Datos de Carátula" "A inside the new family"
+E2E_S=ga E2E_PAUSE=0.2 E2E_WAIT=30 new_family
 tmux_row ga 1 | grep -qF "Familia    :   3" || fail "the new family is not number 3: $(tmux_row ga 1)"
 keys gb 1
 wait_on gb "FAMILIA" "B family prompt"

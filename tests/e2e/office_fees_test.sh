@@ -8,20 +8,12 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop c1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text c1 >&2 || true; exit 1; }
-expect_at() {  # session row col text
-  local got
-  got=$(text_at "$@")
-  [ "$got" = "$4" ] || fail "row $2 col $3: expected '$4', got '$got'"
-}
-keys() { tmux_keys c1 "$@"; sleep 0.15; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session c1
 py() { /usr/bin/python3 "$@"; }
 
-data="$work/RENTA18"
-"$BIN" install "$data" >/dev/null
+install_data "$BIN"
 # The tables are written below without their indexes: the first start builds them.
 rm -f "$data"/*.NDX
 
@@ -48,121 +40,116 @@ R.append(dict(rentanum=1, declanum=1, apartado='A ', elemento=1, clave='  ',
 R.close()
 EOF
 
-tmux_start c1 "$BIN" --data "$data"
-tmux_wait c1 "MODIFICACION CARATULAS" || fail "residence question"
-keys -
-tmux_wait c1 "Pulse cualquier tecla para continuar" || fail "key prompt"
-keys Enter
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu"
+start_program "$BIN" "$data"
 
 # Configuration: invoices are prepared when a family is finished.
 keys 5
-tmux_wait c1 "[4] Configuraciones" || fail "maintenance menu"
+wait_for "[4] Configuraciones" "maintenance menu"
 keys 4
-tmux_wait c1 "Facturar al Acabar" || fail "configuration"
+wait_for "Facturar al Acabar" "configuration"
 keys +
 keys Enter Enter Enter Enter Enter Enter Enter Enter Enter + PageDown
-tmux_wait c1 "¿ CORRECTO ?  [ ]  [+] Revisar" || fail "configuration question"
-expect_at c1 16 32 "+"
+wait_for "¿ CORRECTO ?  [ ]  [+] Revisar" "configuration question"
+expect_at 16 32 "+"
 keys Enter
-tmux_wait c1 "[4] Configuraciones" || fail "maintenance menu again"
+wait_for "[4] Configuraciones" "maintenance menu again"
 keys -
 
 # Finishing family 1; the fee step at the end.
 keys 1
-tmux_wait c1 "FAMILIA" || fail "family prompt"
+wait_for "FAMILIA" "family prompt"
 keys 1 Enter
-tmux_wait c1 "[4] Acabar Declaraciones" || fail "family menu"
+wait_for "[4] Acabar Declaraciones" "family menu"
 keys 4
-tmux_wait c1 "[I] Individual / [-] No Acabar" || fail "filing"
+wait_for "[I] Individual / [-] No Acabar" "filing"
 keys I
-tmux_wait c1 "¿FRACCIONAR 1?" || fail "payment question"
+wait_for "¿FRACCIONAR 1?" "payment question"
 keys -
-tmux_wait c1 "ESTADO DE IMPRESION" || fail "print status"
+wait_for "ESTADO DE IMPRESION" "print status"
 keys Enter
-tmux_wait c1 "DOMICILIACION BANCARIA" || fail "bank accounts"
+wait_for "DOMICILIACION BANCARIA" "bank accounts"
 keys -
-tmux_wait c1 "ACABAR DECLARACIONES : FACTURACION" || fail "invoice screen"
-tmux_wait c1 "[1] Declarantes" || fail "invoice declarant prompt"
+wait_for "ACABAR DECLARACIONES : FACTURACION" "invoice screen"
+wait_for "[1] Declarantes" "invoice declarant prompt"
 keys 1
-tmux_wait c1 "(0) Sólo Preparar / (-) Salir" || fail "invoice number"
-expect_at c1 6 49 "ALTA"
+wait_for "(0) Sólo Preparar / (-) Salir" "invoice number"
+expect_at 6 49 "ALTA"
 keys 0 Enter
-expect_at c1 6 34 "SOLO PREPARAR"
+expect_at 6 34 "SOLO PREPARAR"
 keys EFECTIVO Enter
-tmux_wait c1 "Blanco borra. Tabla: [1-9] Asignar" || fail "concept help"
+wait_for "Blanco borra. Tabla: [1-9] Asignar" "concept help"
 keys 1 Enter
-tmux_wait c1 "DECLARACIÓN RENTA INDIVIDUAL" || fail "concept 1 from the table"
+wait_for "DECLARACIÓN RENTA INDIVIDUAL" "concept 1 from the table"
 keys Enter Enter Enter Enter Enter Enter
-tmux_wait c1 "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios" || fail "invoice question"
-expect_at c1 13 65 "        60.00"
-expect_at c1 17 65 "        12.60"
-expect_at c1 18 65 "        -9.00"
-expect_at c1 19 65 "        63.60"
+wait_for "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Desechar Cambios" "invoice question"
+expect_at 13 65 "        60.00"
+expect_at 17 65 "        12.60"
+expect_at 18 65 "        -9.00"
+expect_at 19 65 "        63.60"
 keys Enter
-tmux_wait c1 "[1] Declarantes" || fail "declarant prompt after saving"
+wait_for "[1] Declarantes" "declarant prompt after saving"
 keys -
-tmux_wait c1 "¿ IMPRIMIR ?" || fail "report question"
+wait_for "¿ IMPRIMIR ?" "report question"
 keys -
-tmux_wait c1 "[4] Acabar Declaraciones" || fail "back to the family menu"
+wait_for "[4] Acabar Declaraciones" "back to the family menu"
 keys -
-tmux_wait c1 "FAMILIA" || fail "family prompt again"
+wait_for "FAMILIA" "family prompt again"
 keys -
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu again"
+wait_for "MENU DE DECLARIX-18" "main menu again"
 
 # The prepared invoice is numbered in one run.
 keys 6
-tmux_wait c1 "6.- UTILIDADES DESPACHO" || fail "office menu"
+wait_for "6.- UTILIDADES DESPACHO" "office menu"
 keys 2
-tmux_wait c1 "6.2.- FACTURACION AUTOMATICA" || fail "numbering screen"
-expect_at c1 8 29 "    1"
+wait_for "6.2.- FACTURACION AUTOMATICA" "numbering screen"
+expect_at 8 29 "    1"
 keys Enter Enter Enter Enter
-tmux_wait c1 "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir" || fail "numbering question"
+wait_for "¿ CORRECTO ?  [ ]  [+] Revisar / [-] Salir" "numbering question"
 keys Enter
-tmux_wait c1 "PROCESO TERMINADO" || fail "numbering done"
-expect_at c1 18 10 "Creada Fac.Núm. :     1  Cliente :   1 GARCIA LOPEZ JUAN"
+wait_for "PROCESO TERMINADO" "numbering done"
+expect_at 18 10 "Creada Fac.Núm. :     1  Cliente :   1 GARCIA LOPEZ JUAN"
 keys Enter
 
 # A circular: a refused name, then SALUDO created in the editor.
-tmux_wait c1 "[3] Editar Circulares" || fail "office menu again"
+wait_for "[3] Editar Circulares" "office menu again"
 keys 3
-tmux_wait c1 "Nombre del Texto a Editar" || fail "circular name"
+wait_for "Nombre del Texto a Editar" "circular name"
 keys "../X" Enter
-tmux_wait c1 "¡ NOMBRE NO VALIDO ! Solo :" || fail "bad name refused"
+wait_for "¡ NOMBRE NO VALIDO ! Solo :" "bad name refused"
 keys SALUDO Enter
-tmux_wait c1 "¿ CREARLA ?" || fail "create question"
+wait_for "¿ CREARLA ?" "create question"
 keys +
-tmux_wait c1 "EDITAR CIRCULAR : SALUDO.TXT" || fail "editor"
+wait_for "EDITAR CIRCULAR : SALUDO.TXT" "editor"
 keys "Estimado cliente: le recordamos que el plazo de la declaracion termina pronto." Enter "Atentamente"
-expect_at c1 7 16 "Estimado cliente: le recordamos que el plazo de la"
-expect_at c1 8 16 "declaracion termina pronto."
+expect_at 7 16 "Estimado cliente: le recordamos que el plazo de la"
+expect_at 8 16 "declaracion termina pronto."
 keys C-w
-tmux_wait c1 "Guardar Texto   +/-:" || fail "keep question"
+wait_for "Guardar Texto   +/-:" "keep question"
 keys + -
-tmux_wait c1 "¿ CORRECTO ?" || fail "editor question"
+wait_for "¿ CORRECTO ?" "editor question"
 keys Enter
-tmux_wait c1 "[6] Imprimir Circulares" || fail "office menu after editing"
+wait_for "[6] Imprimir Circulares" "office menu after editing"
 [ -f "$data/SALUDO.TXT" ] || fail "SALUDO.TXT missing"
 
 # Printed for families 1 and 2 (first declarant, every state).
 keys 6
-tmux_wait c1 "Nombre de la Circular" || fail "print circular name"
+wait_for "Nombre de la Circular" "print circular name"
 keys SALUDO Enter
-tmux_wait c1 "¿ SELECCIONAR POR FACTURAS ?" || fail "selection question"
+wait_for "¿ SELECCIONAR POR FACTURAS ?" "selection question"
 keys -
-tmux_wait c1 "POR DECLARACIONES" || fail "by declarations"
+wait_for "POR DECLARACIONES" "by declarations"
 keys 1 Enter 2 Enter + + +
-tmux_wait c1 "¡ PREPARE LA IMPRESORA !" || fail "print question"
+wait_for "¡ PREPARE LA IMPRESORA !" "print question"
 keys Enter
-tmux_wait c1 "CIRCULARES.TXT" || fail "circular written"
+wait_for "CIRCULARES.TXT" "circular written"
 keys Enter
-tmux_wait c1 "[7] Imprimir Etiquetas" || fail "office menu at the end"
+wait_for "[7] Imprimir Etiquetas" "office menu at the end"
 keys -
-tmux_wait c1 "MENU DE DECLARIX-18" || fail "main menu at the end"
+wait_for "MENU DE DECLARIX-18" "main menu at the end"
 keys -
-tmux_wait c1 "SEGURO" || fail "exit question"
+wait_for "SEGURO" "exit question"
 keys +
-tmux_wait c1 "EXITED 0" || fail "exit status"
+wait_for "EXITED 0" "exit status"
 
 # What was stored and printed, as another program reads it.
 fa=$(py - "$data/RENTA18.DBF" <<'EOF'

@@ -13,71 +13,20 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop p1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text p1 >&2 || true; exit 1; }
-keys() { tmux_keys p1 "$@"; sleep 0.15; }
-wait_for() { tmux_wait p1 "$1" 15 || fail "$2"; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session p1
 
-data="$work/RENTA18"
-"$BIN" install "$data"
-unset DECLARIX_ROOT  # the drive root is the folder holding the data directory
+install_data "$BIN"
 
-tmux_start p1 "$BIN" --data "$data"
-wait_for "MODIFICACION CARATULAS" "residence question"
-keys -
-wait_for "Pulse cualquier tecla para continuar" "key prompt"
-keys Enter
-wait_for "MENU DE DECLARIX-18" "main menu"
+start_program "$BIN" "$data"
 
 # A new family: one declarant, no spouse, no children.
-keys 1
-wait_for "FAMILIA" "family prompt"
-keys +
-wait_for "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" "cover page 1"
-keys Enter Enter 12345678 Enter
-keys Enter "garcia lopez juan" Enter Enter Enter
-wait_for "TABLA DE COMUNIDADES" "region table"
-keys 12
-wait_for "[ ]Soltero" "marital regime"
-keys Enter
-wait_for "DATOS COMPLEMENTARIOS" "complementary data"
-keys 1 01011970 Enter Enter Enter
-keys CALLE "mayor" Enter 12 Enter Enter 3 Enter b Enter 915551234 Enter 28001 madrid Enter madrid Enter Enter 1
-wait_for "[+] Cónyuge" "spouse prompt"
-keys Enter
-wait_for "CORRECTO" "page 1 confirmation"
-keys Enter
-wait_for "Alta Número" "number prompt"
-keys +
-wait_for "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" "cover page 2"
-keys . . .
-wait_for "CORRECTO" "page 2 confirmation"
-keys Enter
-wait_for "[1] Datos de Carátula" "family menu"
+new_family
 
 # One work-income payer: 25,000.00 with 3,000.00 withheld and 1,500.00 of
 # social security.
-keys 2
-wait_for "DATOS DE RENTA 2018 - APARTADOS" "income menu"
-keys A Space
-wait_for "¿DECLARANTE?" "declarant prompt"
-keys 1
-wait_for "¿ ELEMENTO ?" "element prompt"
-keys +
-keys "EMPRESA SA" Enter Enter Enter Enter 3000 Enter 25000 Enter
-keys Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter 1500 Enter Enter Enter Enter
-wait_for "23,500.00" "net work income"
-wait_for "CORRECTO" "element confirmation"
-keys Enter
-wait_for "¿ ELEMENTO ?   1" "element saved"
-keys -
-wait_for "¿DECLARANTE?" "declarant prompt again"
-keys -
-wait_for "Marcar Datos" "income menu again"
-keys -
-wait_for "[1] Datos de Carátula" "family menu again"
+one_payer
 
 # Finished as an individual return, paid at once, with a bank account.
 keys 4
@@ -133,14 +82,7 @@ keys +
 wait_for "[1] Renta / [2] Patrimonio" "direct preparation prompt again"
 keys -
 wait_for "[1] Datos de Carátula" "family menu at the end"
-keys -
-wait_for "FAMILIA" "family prompt at the end"
-keys -
-wait_for "MENU DE DECLARIX-18" "main menu at the end"
-keys -
-wait_for "SEGURO" "exit question"
-keys +
-wait_for "EXITED 0" "exit status"
+leave_program
 
 "$BIN" --data "$data" calc 1 1 > "$work/calc.json" || fail "calc"
 file="$work/AEAT/100/100001_1.REN"

@@ -11,50 +11,16 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop p1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text p1 >&2 || true; exit 1; }
-keys() { tmux_keys p1 "$@"; sleep 0.15; }
-wait_for() { tmux_wait p1 "$1" 15 || fail "$2"; }
-row_has() { tmux_row p1 "$1" | grep -qF -- "$2" || fail "row $1 lacks '$2'"; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session p1
 
-data="$work/RENTA18"
-"$BIN" install "$data"
-unset DECLARIX_ROOT
+install_data "$BIN"
 
-tmux_start p1 "$BIN" --data "$data"
-wait_for "MODIFICACION CARATULAS" "residence question"
-keys -
-wait_for "Pulse cualquier tecla para continuar" "key prompt"
-keys Enter
-wait_for "MENU DE DECLARIX-18" "main menu"
+start_program "$BIN" "$data"
 
 # A new family: one declarant.
-keys 1
-wait_for "FAMILIA" "family prompt"
-keys +
-wait_for "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" "cover page 1"
-keys Enter Enter 12345678 Enter
-keys Enter "garcia lopez juan" Enter Enter Enter
-wait_for "TABLA DE COMUNIDADES" "region table"
-keys 12
-wait_for "[ ]Soltero" "marital regime"
-keys Enter
-wait_for "DATOS COMPLEMENTARIOS" "complementary data"
-keys 1 01011970 Enter Enter Enter
-keys CALLE "mayor" Enter 12 Enter Enter 3 Enter b Enter 915551234 Enter 28001 madrid Enter madrid Enter Enter 1
-wait_for "[+] Cónyuge" "spouse prompt"
-keys Enter
-wait_for "CORRECTO" "page 1 confirmation"
-keys Enter
-wait_for "Alta Número" "number prompt"
-keys +
-wait_for "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" "cover page 2"
-keys . . .
-wait_for "CORRECTO" "page 2 confirmation"
-keys Enter
-wait_for "[1] Datos de Carátula" "family menu"
+new_family
 
 # Real-estate income: a new property linked at once to a new urban item.
 keys 2
@@ -179,14 +145,7 @@ keys +
 wait_for "[1] Renta / [2] Patrimonio" "direct preparation prompt again"
 keys -
 wait_for "[1] Datos de Carátula" "family menu at the end"
-keys -
-wait_for "FAMILIA" "family prompt at the end"
-keys -
-wait_for "MENU DE DECLARIX-18" "main menu at the end"
-keys -
-wait_for "SEGURO" "exit question"
-keys +
-wait_for "EXITED 0" "exit status"
+leave_program
 
 # The computation: let 12,000 less 2,000 pending and 2,000 interest, 500
 # of expenses, 300 of reduction: 7,200; 500 of interest with 95 withheld.

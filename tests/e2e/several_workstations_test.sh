@@ -16,7 +16,7 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
+source "$here/../support/e2e.sh"
 work=$(mktemp -d)
 sessions="a b c d"
 trap 'for s in $sessions; do tmux_stop $s; done; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -57,8 +57,7 @@ enter_family() {
   wait_on "$1" "[4] Acabar Declaraciones" "family menu"
 }
 
-data="$work/RENTA18"
-"$BIN" install "$data" >/dev/null
+install_data "$BIN"
 # The tables are written below without their indexes: the first start builds them.
 rm -f "$data"/*.NDX
 touch "$data/RENRESID.POS"  # the residence question was answered

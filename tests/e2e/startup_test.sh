@@ -6,45 +6,38 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop s1; tmux_stop s2; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text s1 >&2 || true; exit 1; }
-expect_at() {  # session row col text
-  local got
-  got=$(text_at "$@")
-  [ "$got" = "$4" ] || fail "row $2 col $3: expected '$4', got '$got'"
-}
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session s1
 
-data="$work/RENTA18"
-"$BIN" install "$data"
+install_data "$BIN"
 
 tmux_start s1 "$BIN" --data "$data"
-tmux_wait s1 "MODIFICACION CARATULAS" || fail "residence question"
+wait_for "MODIFICACION CARATULAS" "residence question"
 tmux_keys s1 -
-tmux_wait s1 "Pulse cualquier tecla para continuar" || fail "key prompt"
+wait_for "Pulse cualquier tecla para continuar" "key prompt"
 # Ins edits the distributor line of the title screen.
 tmux_keys s1 IC
 sleep 0.3
 tmux_keys s1 "GESTORIA LOPEZ" Enter
-tmux_wait s1 "MENU DE DECLARIX-18" || fail "main menu"
-expect_at s1 3 29 " MENU DE DECLARIX-18 "
-expect_at s1 8 18 "[1] Preparar Declaraciones"
-expect_at s1 10 18 "[2] Imprimir Rentas"
-expect_at s1 12 18 "[3] Imprimir Patrimonios"
-expect_at s1 14 18 "[4] Listados Informativos"
-expect_at s1 16 18 "[5] Mantenimiento de Ficheros"
-expect_at s1 18 18 "[6] Utilidades Despacho"
+wait_for "MENU DE DECLARIX-18" "main menu"
+expect_at 3 29 " MENU DE DECLARIX-18 "
+expect_at 8 18 "[1] Preparar Declaraciones"
+expect_at 10 18 "[2] Imprimir Rentas"
+expect_at 12 18 "[3] Imprimir Patrimonios"
+expect_at 14 18 "[4] Listados Informativos"
+expect_at 16 18 "[5] Mantenimiento de Ficheros"
+expect_at 18 18 "[6] Utilidades Despacho"
 tmux_keys s1 6
-tmux_wait s1 "6.- UTILIDADES DESPACHO" || fail "office menu"
-expect_at s1 8 18 "[1] Modificar Cabecera Impresos"
+wait_for "6.- UTILIDADES DESPACHO" "office menu"
+expect_at 8 18 "[1] Modificar Cabecera Impresos"
 tmux_keys s1 -
-tmux_wait s1 "MENU DE DECLARIX-18" || fail "back to main menu"
+wait_for "MENU DE DECLARIX-18" "back to main menu"
 tmux_keys s1 -
-tmux_wait s1 "SEGURO" || fail "exit question"
+wait_for "SEGURO" "exit question"
 tmux_keys s1 +
-tmux_wait s1 "Salida de DECLARIX-18. Gracias por su utilización" || fail "goodbye"
-tmux_wait s1 "EXITED 0" || fail "exit status"
+wait_for "Salida de DECLARIX-18. Gracias por su utilización" "goodbye"
+wait_for "EXITED 0" "exit status"
 
 [ -f "$data/RENMEMOR.MEM" ] || fail "RENMEMOR.MEM not written"
 abando=$(perl -e 'local $/; open F, "<", $ARGV[0] or die; $_ = <F>;

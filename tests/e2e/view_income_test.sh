@@ -10,19 +10,11 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop v1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text v1 >&2 || true; exit 1; }
-expect_at() {  # row col text
-  local got
-  got=$(text_at v1 "$1" "$2" "$3")
-  [ "$got" = "$3" ] || fail "row $1 col $2: expected '$3', got '$got'"
-}
-keys() { tmux_keys v1 "$@"; sleep 0.15; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session v1
 
-data="$work/RENTA18"
-"$BIN" install "$data"
+install_data "$BIN"
 /usr/bin/python3 - "$data" <<'EOF'
 import datetime, os, sys
 import dbf
@@ -64,28 +56,23 @@ work_money=$(slot 1)
 work_net=$(slot 6)
 capital_net=$(slot 11)
 
-tmux_start v1 "$BIN" --data "$data"
-tmux_wait v1 "MODIFICACION CARATULAS" || fail "residence question"
-keys -
-tmux_wait v1 "Pulse cualquier tecla para continuar" || fail "key prompt"
-keys Enter
-tmux_wait v1 "MENU DE DECLARIX-18" || fail "main menu"
+start_program "$BIN" "$data"
 
 # The unfinished family is refused.
 keys 1
-tmux_wait v1 "FAMILIA" || fail "family prompt"
+wait_for "FAMILIA" "family prompt"
 keys 9 Enter
-tmux_wait v1 "[5] Visualizar Renta" || fail "family menu of 9"
+wait_for "[5] Visualizar Renta" "family menu of 9"
 keys 5
-tmux_wait v1 "¡ RENTA INACABADA !" || fail "unfinished return refused"
+wait_for "¡ RENTA INACABADA !" "unfinished return refused"
 keys -
-tmux_wait v1 "FAMILIA" || fail "family prompt again"
+wait_for "FAMILIA" "family prompt again"
 
 # The joint return.
 keys 7 Enter
-tmux_wait v1 "[5] Visualizar Renta" || fail "family menu of 7"
+wait_for "[5] Visualizar Renta" "family menu of 7"
 keys 5
-tmux_wait v1 "¿ PAGINA ?" || fail "page prompt"
+wait_for "¿ PAGINA ?" "page prompt"
 expect_at 3 21 " 1.5.- VISUALIZAR RENTA POR PANTALLA "
 expect_at 1 4 "Declarante :   7/0.- CONJUNTA : GARCIA LOPEZ JUAN"
 expect_at 7 47 "ORDINARIA      PENDIENTE"
@@ -93,34 +80,34 @@ expect_at 12 1 "->[3 ]"   # work and capital income
 expect_at 13 1 "  [4 ]"   # no real estate
 expect_at 20 38 "->[L ]"
 keys 4 Enter
-tmux_wait v1 "¡ PAGINA SIN DATOS !. Pulse una tecla ..." || fail "page without data"
+wait_for "¡ PAGINA SIN DATOS !. Pulse una tecla ..." "page without data"
 keys Space
 keys 3 Enter
-tmux_wait v1 "VISUALIZANDO PAGINA 3" || fail "page 3"
+wait_for "VISUALIZANDO PAGINA 3" "page 3"
 expect_at 3 1 " A) RENDIMIENTOS DEL TRABAJO"
 expect_at 4 50 "$work_money"
 keys Space
-tmux_wait v1 "RENDIMIENTO NETO REDUCIDO DEL TRABAJO" || fail "second screen of page 3"
+wait_for "RENDIMIENTO NETO REDUCIDO DEL TRABAJO" "second screen of page 3"
 expect_at 4 66 "$work_net"
 row=$(tmux_text v1 | grep -n "RENDIMIENTO NETO REDUCIDO \.\." | head -1 | cut -d: -f1)
 [ -n "$row" ] || fail "net capital income line"
 expect_at $((row - 1)) 66 "$capital_net"
 keys End
-tmux_wait v1 "INDICE DE PAGINAS" || fail "index after End"
+wait_for "INDICE DE PAGINAS" "index after End"
 
 # The summary, stopped at its first page break.
 keys L Enter
-tmux_wait v1 "VISUALIZANDO LIQUIDACION RESUMIDA" || fail "summary"
+wait_for "VISUALIZANDO LIQUIDACION RESUMIDA" "summary"
 keys End
-tmux_wait v1 "¿ PAGINA ?" || fail "prompt after the summary"
+wait_for "¿ PAGINA ?" "prompt after the summary"
 
 # Printed into the text file: the program of the settings does not exist.
 keys +
-tmux_wait v1 "POR IMPRESORA" || fail "printer mode"
+wait_for "POR IMPRESORA" "printer mode"
 keys 0 0
 tmux_wait v1 "¡ NO SE PUEDE EJECUTAR C:\\WINDOWS\\NOTEPAD !  Queda VISRENTA.TXT" 20 || fail "program not started"
 keys Space
-tmux_wait v1 "[00] Todas con" || fail "prompt after printing"
+wait_for "[00] Todas con" "prompt after printing"
 [ -f "$data/VISRENTA.TXT" ] || fail "text file left in the data directory"
 /usr/bin/python3 - "$data/VISRENTA.TXT" <<'EOF' || fail "text file contents"
 import sys
@@ -140,13 +127,13 @@ assert any('Período impositivo' in l for l in lines)
 EOF
 
 keys -
-tmux_wait v1 "[1] Datos de Carátula" || fail "back to the family menu"
+wait_for "[1] Datos de Carátula" "back to the family menu"
 keys -
-tmux_wait v1 "FAMILIA" || fail "family released"
+wait_for "FAMILIA" "family released"
 keys -
-tmux_wait v1 "MENU DE DECLARIX-18" || fail "main menu at the end"
+wait_for "MENU DE DECLARIX-18" "main menu at the end"
 keys -
-tmux_wait v1 "SEGURO" || fail "exit question"
+wait_for "SEGURO" "exit question"
 keys +
-tmux_wait v1 "EXITED 0" || fail "exit status"
+wait_for "EXITED 0" "exit status"
 echo "1 passed, 0 failed"

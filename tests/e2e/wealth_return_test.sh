@@ -11,18 +11,13 @@
 set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop w1; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text w1 >&2 || true; exit 1; }
-keys() { tmux_keys w1 "$@"; sleep 0.2; }
-wait_for() { tmux_wait w1 "$1" 15 || fail "$2"; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session w1 0.2
 
-data="$work/RENTA18"
-"$BIN" install "$data" >/dev/null
+install_data "$BIN"
 # The tables are written below without their indexes: the first start builds them.
 rm -f "$data"/*.NDX
-unset DECLARIX_ROOT  # the drive root is the folder holding the data directory
 
 # Family 1: one declarant in region 5 with work income; no wealth yet.
 /usr/bin/python3 - "$data" <<'EOF'
@@ -45,12 +40,7 @@ R.append(dict(rentanum=1, declanum=1, apartado='A ', elemento=1, clave='  ', tex
 R.close()
 EOF
 
-tmux_start w1 "$BIN" --data "$data"
-wait_for "MODIFICACION CARATULAS" "residence question"
-keys -
-wait_for "Pulse cualquier tecla para continuar" "key prompt"
-keys Enter
-wait_for "MENU DE DECLARIX-18" "main menu"
+start_program "$BIN" "$data"
 
 # The wealth printing menu: every mode deactivated, only "-" leaves.
 keys 3
@@ -193,14 +183,7 @@ keys +
 wait_for "[1] Renta / [2] Patrimonio" "direct preparation prompt again"
 keys -
 wait_for "[1] Datos de Carátula" "family menu at the end"
-keys -
-wait_for "FAMILIA" "family prompt at the end"
-keys -
-wait_for "MENU DE DECLARIX-18" "main menu at the end"
-keys -
-wait_for "SEGURO" "exit question"
-keys +
-wait_for "EXITED 0" "exit status"
+leave_program
 
 file="$work/AEAT/714/714001_1.PAT"
 [ -f "$file" ] || fail "no $file"

@@ -34,9 +34,7 @@ class IncomeTest : public ::testing::Test {
   void SetUp() override {
     InstallDelivered(dir_.path());
     w_ = std::make_unique<Workstation>(dir_.path());
-    w_->Type("-");
-    w_->con().Press(console::key::kEnter);
-    ASSERT_TRUE(shell::RedStartUp(w_->sh()));
+    ASSERT_TRUE(w_->StartUp());
   }
 
   Workstation& w() { return *w_; }

@@ -9,12 +9,9 @@
 set -euo pipefail
 BUILD=$2
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/tmux.sh"
-work=$(mktemp -d)
-trap 'tmux_stop i1; tmux_stop i2; tmux -L "$TMUX_SOCKET" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; tmux_text i1 >&2 2>/dev/null || true; exit 1; }
-keys() { tmux_keys i1 "$@"; sleep 0.15; }
-wait_for() { tmux_wait i1 "$1" 15 || fail "$2"; }
+source "$here/../support/e2e.sh"
+e2e_workdir
+e2e_session i1
 
 prefix="$work/prefix"
 cmake --install "$BUILD" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "cmake --install"; }
@@ -41,63 +38,10 @@ done
 ls "$work/elsewhere" | grep -q . && fail "files written into the current directory"
 
 # One family with one work-income payer, entered at the terminal.
-tmux_start i1 "$DX" --data "$data"
-wait_for "MODIFICACION CARATULAS" "residence question"
-keys -
-wait_for "Pulse cualquier tecla para continuar" "key prompt"
-keys Enter
-wait_for "MENU DE DECLARIX-18" "main menu"
-keys 1
-wait_for "FAMILIA" "family prompt"
-keys +
-wait_for "CARATULA: PERIODO, DECLARANTE, DOMICILIO Y CONYUGE" "cover page 1"
-keys Enter Enter 12345678 Enter
-keys Enter "garcia lopez juan" Enter Enter Enter
-wait_for "TABLA DE COMUNIDADES" "region table"
-keys 12
-wait_for "[ ]Soltero" "marital regime"
-keys Enter
-wait_for "DATOS COMPLEMENTARIOS" "complementary data"
-keys 1 01011970 Enter Enter Enter
-keys CALLE "mayor" Enter 12 Enter Enter 3 Enter b Enter 915551234 Enter 28001 madrid Enter madrid Enter Enter 1
-wait_for "[+] Cónyuge" "spouse prompt"
-keys Enter
-wait_for "CORRECTO" "page 1 confirmation"
-keys Enter
-wait_for "Alta Número" "number prompt"
-keys +
-wait_for "CARATULA: HIJOS, OTROS FAMILIARES Y REPRESENTANTE" "cover page 2"
-keys . . .
-wait_for "CORRECTO" "page 2 confirmation"
-keys Enter
-wait_for "[1] Datos de Carátula" "family menu"
-keys 2
-wait_for "DATOS DE RENTA 2018 - APARTADOS" "income menu"
-keys A Space
-wait_for "¿DECLARANTE?" "declarant prompt"
-keys 1
-wait_for "¿ ELEMENTO ?" "element prompt"
-keys +
-keys "EMPRESA SA" Enter Enter Enter Enter 3000 Enter 25000 Enter
-keys Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter 1500 Enter Enter Enter Enter
-wait_for "23,500.00" "net work income"
-wait_for "CORRECTO" "element confirmation"
-keys Enter
-wait_for "¿ ELEMENTO ?   1" "element saved"
-keys -
-wait_for "¿DECLARANTE?" "declarant prompt again"
-keys -
-wait_for "Marcar Datos" "income menu again"
-keys -
-wait_for "[1] Datos de Carátula" "family menu again"
-keys -
-wait_for "¿ FAMILIA ?" "family prompt again"
-keys -
-wait_for "MENU DE DECLARIX-18" "main menu again"
-keys -
-wait_for "SEGURO" "exit question"
-keys +
-wait_for "EXITED 0" "exit status"
+start_program "$DX" "$data"
+new_family
+one_payer
+leave_program
 
 # The commands on it.
 "$DX" --data "$data" calc 1 1 >"$work/calc.json" || fail "calc"

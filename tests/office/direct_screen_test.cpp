@@ -43,9 +43,7 @@ class DirectScreenTest : public ::testing::Test {
     InstallDelivered(dir_.path());
     w_ = std::make_unique<Workstation>(dir_.path());
     w_->s().root_dir = dir_.path() + "/root";
-    w_->Type("-");
-    w_->con().Press(kEnter);
-    ASSERT_TRUE(shell::RedStartUp(w_->sh()));
+    ASSERT_TRUE(w_->StartUp());
   }
 
   Workstation& w() { return *w_; }

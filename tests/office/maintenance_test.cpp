@@ -33,9 +33,7 @@ class MaintenanceTest : public ::testing::Test {
   }
   std::unique_ptr<Workstation> Start() {
     auto w = std::make_unique<Workstation>(dir_.path());
-    w->Type("-");
-    w->con().Press(kEnter);
-    EXPECT_TRUE(shell::RedStartUp(w->sh()));
+    EXPECT_TRUE(w->StartUp());
     return w;
   }
   void AddPerson(int family, int decl, const char* mark) {

@@ -117,6 +117,36 @@ TEST_F(KitTest, MenuCheckStepsByTheLengthOfTheValue) {
   EXPECT_EQ(con_.bells(), bells);  // every refusal beeps, nothing else does
 }
 
+// ---- Failures -------------------------------------------------------------------
+
+TEST_F(KitTest, FailureLineNamesADamagedFileWhereAsked) {
+  struct Case {
+    Status st;
+    AfterFailure after;
+    Damage damage;
+    std::u8string_view line;  // row 23 from column 4
+    size_t keys_taken;
+  };
+  const Case cases[] = {
+      {Status::IOError("RENTA18.DBF: write"), AfterFailure::kWaitKey, Damage::kNamed,
+       u8"¡ ERROR ! IOError: RENTA18.DBF: write", 1},
+      {Status::Corruption("/datos/LISTA18.NDX: update mark set"), AfterFailure::kWaitKey,
+       Damage::kNamed, u8"¡ LISTA18.NDX DAÑADO ! Restaurar Índices Pulse una tecla", 1},
+      {Status::Corruption("/datos/RENTA18.DBF: header"), AfterFailure::kGoOn, Damage::kNamed,
+       u8"¡ RENTA18.DBF DAÑADO ! Restaure una copia de seguridad", 0},
+      {Status::Corruption("/datos/RENTA18.DBF: header"), AfterFailure::kGoOn, Damage::kAsFailure,
+       u8"¡ ERROR ! Corruption: /datos/RENTA18.DBF: header", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.st.ToString());
+    con_.Type("xy");
+    const size_t before = con_.pending_keys();
+    ShowFailure(sh_, c.st, Cp850(u8"¡ ERROR ! "), c.after, c.damage);
+    EXPECT_EQ(At(23, 4), U(c.line));
+    EXPECT_EQ(before - con_.pending_keys(), c.keys_taken);
+  }
+}
+
 // ---- Windows --------------------------------------------------------------------
 
 TEST_F(KitTest, WindowIsDrawnAndClosingRestoresWhatItCovered) {

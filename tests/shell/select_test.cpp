@@ -54,9 +54,7 @@ class SelectTest : public ::testing::Test {
   void SetUp() override {
     InstallDelivered(dir_.path());
     w_ = std::make_unique<Workstation>(dir_.path());
-    w_->Type("-");
-    w_->con().Press(kEnter);
-    ASSERT_TRUE(RedStartUp(w_->sh()));
+    ASSERT_TRUE(w_->StartUp());
   }
   Workstation& w() { return *w_; }
   std::string Caracter(int family) {

@@ -9,7 +9,9 @@
 #include "platform/console/console.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
+#include "platform/console/keys.h"
 #include "shell/context.h"
+#include "shell/red.h"
 #include "shell/texts.h"
 #include "store/delivered.h"
 #include "store/session.h"
@@ -36,6 +38,13 @@ class Workstation {
   std::string Row(int row) const { return con_.RowUtf8(row); }
   bool Shows(const std::string& utf8) const { return con_.Dump().find(utf8) != std::string::npos; }
   void Type(const std::string& utf8) { con_.Type(cp850::FromUtf8(utf8)); }
+  // The program's start as at a first start: "-" to the residence
+  // question, a key at the title screen. False when the start-up fails.
+  bool StartUp() {
+    Type("-");
+    con_.Press(console::key::kEnter);
+    return shell::RedStartUp(*shell_);
+  }
 
  private:
   Session session_;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text.h"
+
 namespace declarix::os {
 
 namespace {
@@ -18,13 +20,6 @@ namespace {
 bool IsControl(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u < 0x20 || u == 0x7F;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
 }
 
 bool IsExecutableFile(const std::string& path) {
