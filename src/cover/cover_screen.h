@@ -61,8 +61,6 @@ Status RemoveDeclarant(shell::Shell& sh, int decl);
 // income state unless the family is archived, the wealth state when it was
 // finished), then all tables flushed to disk when MMEMDOS is "-".
 Status StoreStates(shell::Shell& sh, CoverSheet& cs);
-// A field of the current record as stored ("" when it cannot be read).
-std::string HeadField(table::Table* t, const char* name);
 // A failure of the register, on the message line.
 void ShowCoverFailure(shell::Shell& sh, const Status& st);
 // Locks the current LISTA18 record before it is written (the family is

@@ -6,6 +6,7 @@
 #include "base/date.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
+#include "store/family.h"
 #include "store/items.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -18,12 +19,6 @@ namespace {
 std::string RTrim(std::string_view s) {
   size_t n = s.find_last_not_of(' ');
   return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
-
-std::string Get(const table::Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
 }
 
 std::string Padded(int64_t n, int width) {
@@ -71,14 +66,15 @@ Status ENTELEME(view::Output& o) {
   headings[0] = {"MATRIM.", family_name};
   if (store::SeekFamily(areas, s.MNUMERO)) {
     std::string kin[6];
-    for (int n = 1; n <= 6; ++n) kin[n - 1] = Get(*lista, ("HIJO" + std::to_string(n) + "PAR").c_str());
+    for (int n = 1; n <= store::lista::kChildren; ++n)
+      kin[n - 1] = store::FieldText(*lista, store::lista::ChildLineField(n, store::lista::ChildLine::kPar));
     while (!lista->Eof()) {
       int64_t num = 0, d = 0;
       if (!lista->GetNumber("RENTANUM", &num).ok() || num != s.MNUMERO) break;
       lista->GetNumber("DECLANUM", &d);
       if (d >= 1 && d <= 8 && headings.count(static_cast<int>(d)) == 0) {
         Heading h;
-        h.name = RTrim(Get(*lista, "DECLANOM"));
+        h.name = RTrim(store::FieldText(*lista, "DECLANOM"));
         if (d == 1) h.label = "DECLAR.";
         else if (d == 2) h.label = "CONYUG.";
         else h.label = kin[d - 3] + " " + std::to_string(d - 2);
@@ -134,7 +130,7 @@ Status ENTELEME(view::Output& o) {
       read_status = r;
       return false;
     }
-    const std::string clave = Get(t, "CLAVE");
+    const std::string clave = store::FieldText(t, "CLAVE");
     if (clave == "FA" || clave == "FB") return true;
     if (decl != current) {
       current = static_cast<int>(decl);
@@ -146,8 +142,8 @@ Status ENTELEME(view::Output& o) {
     }
     page_break(1);
     write(1, 2,
-          Padded(element, 10) + "  " + ShownSection(Get(t, "APARTADO")) + "    " +
-              store::F_DEVUPA(clave) + "   " + RTrim(Get(t, "TEXTO")));
+          Padded(element, 10) + "  " + ShownSection(store::FieldText(t, "APARTADO")) + "    " +
+              store::F_DEVUPA(clave) + "   " + RTrim(store::FieldText(t, "TEXTO")));
     return true;
   });
   areas.Select(remembered);

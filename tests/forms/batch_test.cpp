@@ -22,6 +22,7 @@
 #include "shell/red.h"
 #include "shell/select.h"
 #include "shell/shell_fixture.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -202,7 +203,7 @@ TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
   std::unique_ptr<Workstation> editing = Start();
   ASSERT_TRUE(store::SeekFamily(editing->areas(), 2));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*editing->areas().At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*editing->areas().At(store::kAreaLista), &stale).ok());
   // The head record stays locked by its workstation: the run passes the
   // family over at once instead of waiting for the lock.
   Script(w(), "6\r\r");

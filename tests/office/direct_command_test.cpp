@@ -22,6 +22,7 @@
 #include "platform/os/file.h"
 #include "platform/table/reclock.h"
 #include "platform/table/workareas.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -137,7 +138,7 @@ TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::OpenPermanentTables(d_.path(), desk).ok());
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
   desk.UnlockAll();
   struct Case {
     std::vector<std::string> args;
@@ -386,7 +387,7 @@ TEST_F(PrepareWealthTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::OpenPermanentTables(d_.path(), desk).ok());
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
   desk.UnlockAll();
   struct Case {
     std::vector<std::string> args;
