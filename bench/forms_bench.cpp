@@ -130,7 +130,7 @@ std::string BuildData() {
       lista->PutDate("PERIODO", "20181231");
       lista->PutDate("DECLANAC", d == 3 ? "20000101" : "19700101");
       lista->PutDate("CONYUNAC", "19720101");
-      lista->PutString("HIJO1CLA", "+");      // child 1 files
+      lista->PutString("HIJO1CLA", "+");  // child 1 files
       lista->PutString("HIJO1NOM", "GARCIA PEREZ LUIS");
       lista->PutString("HIJO1REL", "0");  // minor child
       lista->PutString("HIJO1CON", "0");  // lives with both

@@ -72,14 +72,17 @@ struct LineText {
   std::string Line::*member;
 };
 constexpr LineText<ChildLine> kChildLineTexts[] = {
-    {lista::ChildLine::kCla, &ChildLine::cla}, {lista::ChildLine::kDni, &ChildLine::nif},
+    {lista::ChildLine::kCla, &ChildLine::cla},  {lista::ChildLine::kDni, &ChildLine::nif},
     {lista::ChildLine::kNom, &ChildLine::name}, {lista::ChildLine::kPar, &ChildLine::par},
-    {lista::ChildLine::kRel, &ChildLine::rel}, {lista::ChildLine::kDis, &ChildLine::dis},
-    {lista::ChildLine::kCon, &ChildLine::con}, {lista::ChildLine::kCeu, &ChildLine::ceu}};
+    {lista::ChildLine::kRel, &ChildLine::rel},  {lista::ChildLine::kDis, &ChildLine::dis},
+    {lista::ChildLine::kCon, &ChildLine::con},  {lista::ChildLine::kCeu, &ChildLine::ceu}};
 constexpr LineText<DependantLine> kDependantLineTexts[] = {
-    {lista::DependantLine::kDni, &DependantLine::nif}, {lista::DependantLine::kNom, &DependantLine::name},
-    {lista::DependantLine::kPar, &DependantLine::par}, {lista::DependantLine::kRel, &DependantLine::rel},
-    {lista::DependantLine::kDis, &DependantLine::dis}, {lista::DependantLine::kCon, &DependantLine::con}};
+    {lista::DependantLine::kDni, &DependantLine::nif},
+    {lista::DependantLine::kNom, &DependantLine::name},
+    {lista::DependantLine::kPar, &DependantLine::par},
+    {lista::DependantLine::kRel, &DependantLine::rel},
+    {lista::DependantLine::kDis, &DependantLine::dis},
+    {lista::DependantLine::kCon, &DependantLine::con}};
 
 constexpr int kOwn = lista::OwnPersonField(0);
 constexpr int kPartner = lista::PartnerPersonField(0);
@@ -180,7 +183,8 @@ Status LoadPage2(Table& t, CoverSheet* cs) {
   }
   for (int n = 1; n <= kDependants; ++n) {
     DependantLine& d = cs->dep[n - 1];
-    for (const auto& [k, member] : kDependantLineTexts) d.*member = r.S(lista::DependantLineField(n, k));
+    for (const auto& [k, member] : kDependantLineTexts)
+      d.*member = r.S(lista::DependantLineField(n, k));
     d.dis = Only(d.dis, " 1234");
     const int64_t others = r.N(lista::DependantLineField(n, lista::DependantLine::kNum));
     d.others = others >= 0 && others <= 9 ? static_cast<int>(others) : 0;

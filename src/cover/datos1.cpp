@@ -300,7 +300,8 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     if (!shell::ADDREC(sh, 0))
       st = Status::IOError("LISTA18: no se pudo a\xA4" "adir la familia (\xA8" "disco lleno?)");
     if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
-        !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString(store::field::kCaracter, store::kReservedMark)).ok() ||
+        !(st = t->PutNumber("DECLANUM", 0)).ok() ||
+        !(st = t->PutString(store::field::kCaracter, store::kReservedMark)).ok() ||
         !(st = t->Commit()).ok() || !(st = t->HoldMark(t->RecNo(), 0)).ok()) {
       // Said until a key; the cover sheet typed stays on the screen and
       // the number is asked again, to retry or leave.
@@ -331,24 +332,31 @@ Status SavePage1(Shell& sh, CoverSheet& cs) {
   if (!st.ok()) return st;
   if (!(st = LockRecord(sh)).ok()) return st;
   const char family_state = store::StateCode(store::FieldText(t, store::field::kEledeclar));
-  if (family_state == store::kJoint && store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted) cs.ele_to_store = " ";
+  if (family_state == store::kJoint &&
+      store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+    cs.ele_to_store = " ";
   if (!(st = PutHeadPage1(*t, &cs)).ok() || !(st = t->Commit()).ok()) return st;
   RefreshFamilyVariables(sh, cs);
 
   // 8. The first declarant's record.
   s.MMENUDECLA = "1";
   if (!(st = ReachDeclarant(sh, cs, 1)).ok()) return st;
-  if ((family_state == store::kIndividual || family_state == store::kSeparate) && store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+  if ((family_state == store::kIndividual || family_state == store::kSeparate) &&
+      store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
     cs.ele_to_store = " ";
-  if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted) cs.pat_to_store = " ";
+  if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted)
+    cs.pat_to_store = " ";
   if (!(st = PutDeclarant1(*t, cs)).ok() || !(st = t->Commit()).ok()) return st;
 
   // 9. The spouse's record.
   if (cs.conyucla == "+") {
     s.MMENUDECLA = "012";
     if (!(st = ReachDeclarant(sh, cs, 2)).ok()) return st;
-    if (family_state == store::kSeparate && store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted) cs.ele_to_store = " ";
-    if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted) cs.pat_to_store = " ";
+    if (family_state == store::kSeparate &&
+        store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+      cs.ele_to_store = " ";
+    if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted)
+      cs.pat_to_store = " ";
     if (!(st = PutSpouse(*t, cs)).ok() || !(st = t->Commit()).ok()) return st;
   } else if (!(st = RemoveDeclarant(sh, 2)).ok()) {
     return st;
@@ -503,9 +511,11 @@ void ENTRACAR(Shell& sh) {
       Status st = t->GoTo(s.MREGISLIS);
       if (st.ok()) {
         st = LockRecord(sh);
-        if (st.ok()) st = t->PutString(store::field::kEledeclar, std::string(1, store::kNotActivated));
+        if (st.ok())
+          st = t->PutString(store::field::kEledeclar, std::string(1, store::kNotActivated));
         if (st.ok()) st = t->PutString(store::field::kRenimpres, store::kNotPrintedMark);
-        if (st.ok()) st = t->PutString(store::field::kPatimpres, std::string(1, store::kNotActivated) + " ");
+        if (st.ok())
+          st = t->PutString(store::field::kPatimpres, std::string(1, store::kNotActivated) + " ");
         if (st.ok()) st = t->Commit();
         if (st.ok() && s.mem.MMEMDOS == "-") st = areas.FlushAll(true);
         if (!st.ok()) ShowCoverFailure(sh, st);

@@ -191,8 +191,11 @@ Status SavePage2(Shell& sh, CoverSheet& cs) {
     }
     s.MMENUDECLA += static_cast<char>('0' + decl);
     if (!(st = ReachDeclarant(sh, cs, decl)).ok()) return st;
-    if (family_state == store::kSeparate && store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted) cs.ele_to_store = " ";
-    if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted) cs.pat_to_store = " ";
+    if (family_state == store::kSeparate &&
+        store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+      cs.ele_to_store = " ";
+    if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted)
+      cs.pat_to_store = " ";
     if (!(st = PutChild(*t, cs, n)).ok() || !(st = t->Commit()).ok()) return st;
   }
   // 6. The states on the head record.

@@ -33,12 +33,13 @@ Status ReadScan(table::Table& t, ScanRecord* r) {
   Status st = t.GetNumber("DECLANUM", &decl);
   r->recno = t.RecNo();
   r->decl = static_cast<int>(decl);
-  for (auto [name, out] : {std::pair<const char*, std::string*>{store::field::kCaracter, &r->caracter},
-                           {store::field::kEledeclar, &r->eledeclar},
-                           {store::field::kRenimpres, &r->renimpres},
-                           {store::field::kTipdeclar, &r->tipdeclar},
-                           {"DECLANOM", &r->name},
-                           {"DECLADNI", &r->dni}}) {
+  for (auto [name, out] :
+       {std::pair<const char*, std::string*>{store::field::kCaracter, &r->caracter},
+        {store::field::kEledeclar, &r->eledeclar},
+        {store::field::kRenimpres, &r->renimpres},
+        {store::field::kTipdeclar, &r->tipdeclar},
+        {"DECLANOM", &r->name},
+        {"DECLADNI", &r->dni}}) {
     if (st.ok()) st = t.GetString(name, out);
   }
   return st;
@@ -241,7 +242,8 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
 
 std::vector<store::PrintedMark> PrintedMarks(const std::vector<BatchReturn>& returns,
                                              const std::vector<BatchReturn>& skip, char answer,
-                                             std::string_view mmemhaci, std::string_view not_printed) {
+                                             std::string_view mmemhaci,
+                                             std::string_view not_printed) {
   std::vector<store::PrintedMark> marks;
   for (const BatchReturn& r : returns) {
     const bool skipped = std::any_of(skip.begin(), skip.end(), [&r](const BatchReturn& k) {

@@ -88,7 +88,8 @@ Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char ans
 // (store::IncomePrintedMark); `not_printed` for "-".
 std::vector<store::PrintedMark> PrintedMarks(const std::vector<BatchReturn>& returns,
                                              const std::vector<BatchReturn>& skip, char answer,
-                                             std::string_view mmemhaci, std::string_view not_printed);
+                                             std::string_view mmemhaci,
+                                             std::string_view not_printed);
 
 // Clears this run's selection mark of every family up to `to`.
 Status ClearSelection(Session& s, int to, const RecordLock& lock);

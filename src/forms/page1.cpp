@@ -380,18 +380,21 @@ void IMPR1B(const FormReturn& r, PageState& p) {
       if (Trim(fam.At(ChildPos(n, ChildLine::kNom))).empty() || con == '-') continue;
       entry(fam.At(ChildPos(n, ChildLine::kDni)), fam.At(ChildPos(n, ChildLine::kNom)),
             fam.DateAt(ChildPersonPos(n, Person::kNac)),
-            fam.DateAt(ChildPersonPos(n, ChildPerson::kAdo)), First(fam.At(ChildPos(n, ChildLine::kDis))),
-            con, First(fam.At(ChildPos(n, ChildLine::kRel))),
+            fam.DateAt(ChildPersonPos(n, ChildPerson::kAdo)),
+            First(fam.At(ChildPos(n, ChildLine::kDis))), con,
+            First(fam.At(ChildPos(n, ChildLine::kRel))),
             fam.DateAt(ChildPersonPos(n, ChildPerson::kFal)));
     }
     for (int n = 1; n <= lista::kDependants; ++n) {
       const char con = First(fam.At(DepPos(n, DependantLine::kCon)));
       const char code = First(fam.At(DepPos(n, DependantLine::kRel)));
-      if (Trim(fam.At(DepPos(n, DependantLine::kNom))).empty() || con == '-' || code == '5') continue;
+      if (Trim(fam.At(DepPos(n, DependantLine::kNom))).empty() || con == '-' || code == '5')
+        continue;
       entry(fam.At(DepPos(n, DependantLine::kDni)), fam.At(DepPos(n, DependantLine::kNom)),
             fam.DateAt(DepPersonPos(n, DependantPerson::kNac)),
-            fam.DateAt(DepPersonPos(n, DependantPerson::kAdo)), First(fam.At(DepPos(n, DependantLine::kDis))), con,
-            code, fam.DateAt(DepPersonPos(n, DependantPerson::kFal)));
+            fam.DateAt(DepPersonPos(n, DependantPerson::kAdo)),
+            First(fam.At(DepPos(n, DependantLine::kDis))), con, code,
+            fam.DateAt(DepPersonPos(n, DependantPerson::kFal)));
     }
   }
   for (int e = written; e < kDependants; ++e) {
@@ -406,7 +409,8 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   }
   // 3. Non-resident family deduction of a child.
   bool bor = false;
-  for (int n = 1; n <= lista::kChildren; ++n) bor = bor || First(fam.At(ChildPersonPos(n, Person::kBor))) == '+';
+  for (int n = 1; n <= lista::kChildren; ++n)
+    bor = bor || First(fam.At(ChildPersonPos(n, Person::kBor))) == '+';
   F_IMPR(l, bor ? "1" : "0", 1);
   // 4. Children who file, on a joint return.
   int filers = 0;
@@ -439,8 +443,8 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   int asc_deaths = 0;
   for (int n = 1; n <= lista::kDependants && asc < kAscendants; ++n) {
     const char con = First(fam.At(DepPos(n, DependantLine::kCon)));
-    if (First(fam.At(DepPos(n, DependantLine::kRel))) != '5' || Trim(fam.At(DepPos(n, DependantLine::kNom))).empty() ||
-        con == '-')
+    if (First(fam.At(DepPos(n, DependantLine::kRel))) != '5' ||
+        Trim(fam.At(DepPos(n, DependantLine::kNom))).empty() || con == '-')
       continue;
     if (!r.Joint() && con != static_cast<char>('0' + r.declarant)) continue;
     ++asc;

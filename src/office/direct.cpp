@@ -80,9 +80,9 @@ Status DirectReturns(table::WorkAreas& areas, int family, std::string_view keys,
 
 Status MarkDirect(Session& s, const std::vector<forms::BatchReturn>& returns, char answer,
                   const std::vector<forms::BatchReturn>& skip, const forms::RecordLock& lock) {
-  return store::MarkPrinted(*s.areas, store::field::kRenimpres,
-                            forms::PrintedMarks(returns, skip, answer, s.mem.MMEMHACI, store::kFree),
-                            lock);
+  return store::MarkPrinted(
+      *s.areas, store::field::kRenimpres,
+      forms::PrintedMarks(returns, skip, answer, s.mem.MMEMHACI, store::kFree), lock);
 }
 
 void IMPRDIRE(Shell& sh) {
@@ -156,8 +156,10 @@ void IMPDIRRE(Shell& sh) {
   auto state = [](const forms::BatchReturn& r, table::WorkAreas& a) {
     a.Select(store::kAreaLista);
     table::Table* t = a.Current();
-    return t && t->GoTo(r.recno).ok() && First(store::FieldText(*t, store::field::kRenimpres)) == store::kPrinted ? "IMPRESA  "
-                                                                            : "PENDIENTE";
+    return t && t->GoTo(r.recno).ok() &&
+                   First(store::FieldText(*t, store::field::kRenimpres)) == store::kPrinted
+               ? "IMPRESA  "
+               : "PENDIENTE";
   };
   if (eledeclar == store::kJoint) {
     char num[8];
@@ -257,7 +259,10 @@ void IMPDIRPA(Shell& sh) {
       const table::Table& t = *areas.Current();
       shell::Say(sh, row, 2, std::string(1, k) + ".- " + store::FieldText(t, "DECLANOM"));
       shell::Say(sh, row, 51, First(store::FieldText(t, "PATOBLIG")) == '+' ? "SI" : "NO");
-      shell::Say(sh, row, 62, First(store::FieldText(t, store::field::kPatimpres)) == store::kPrinted ? "IMPRESA  " : "PENDIENTE");
+      shell::Say(sh, row, 62,
+                 First(store::FieldText(t, store::field::kPatimpres)) == store::kPrinted
+                     ? "IMPRESA  "
+                     : "PENDIENTE");
     }
     ++row;
   }

@@ -188,7 +188,8 @@ int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
   // written under each record's own lock.
   std::string children[6];
   for (int n = 1; n <= store::lista::kChildren; ++n)
-    children[n - 1] = store::FieldText(*t, store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
+    children[n - 1] =
+        store::FieldText(*t, store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
   std::string keys = shell::DeclarantKeys(store::FieldText(*t, "CONYUCLA") == "+", children);
   keys.erase(0, keys.find_first_not_of('0'));
   FamilyOutcome outcome;
@@ -219,7 +220,10 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
       data_dir, family, out, err,
       [](const table::Table& head, int* rc) -> const char8_t* {
         *rc = kExitError;
-        return store::IncomeFinished(store::StateCode(store::FieldText(head, store::field::kEledeclar))) ? nullptr : u8" ¡ RENTA SIN ACABAR !";
+        return store::IncomeFinished(
+                   store::StateCode(store::FieldText(head, store::field::kEledeclar)))
+                   ? nullptr
+                   : u8" ¡ RENTA SIN ACABAR !";
       },
       [&](Session& s, table::WorkAreas& areas, const std::string& keys, FamilyOutcome* result) {
         char eledeclar = ' ';

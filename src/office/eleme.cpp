@@ -67,7 +67,8 @@ Status ENTELEME(view::Output& o) {
   if (store::SeekFamily(areas, s.MNUMERO)) {
     std::string kin[6];
     for (int n = 1; n <= store::lista::kChildren; ++n)
-      kin[n - 1] = store::FieldText(*lista, store::lista::ChildLineField(n, store::lista::ChildLine::kPar));
+      kin[n - 1] =
+          store::FieldText(*lista, store::lista::ChildLineField(n, store::lista::ChildLine::kPar));
     while (!lista->Eof()) {
       int64_t num = 0, d = 0;
       if (!lista->GetNumber("RENTANUM", &num).ok() || num != s.MNUMERO) break;

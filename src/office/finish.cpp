@@ -416,11 +416,15 @@ Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
     if (!st.ok()) return st;
   }
   ui.WealthSum(out->total);
-  st = WriteRecord(s, ui, f.head.recno, [](Table& t) { return t.PutString(store::field::kPatimpres, store::kWealthPending); });
+  st = WriteRecord(s, ui, f.head.recno, [](Table& t) {
+    return t.PutString(store::field::kPatimpres, store::kWealthPending);
+  });
   if (!st.ok()) return st;
   Flush(s);
   if (ui.AskFinishWealth()) {
-    st = WriteRecord(s, ui, f.head.recno, [](Table& t) { return t.PutString(store::field::kPatimpres, store::kNotPrintedMark); });
+    st = WriteRecord(s, ui, f.head.recno, [](Table& t) {
+      return t.PutString(store::field::kPatimpres, store::kNotPrintedMark);
+    });
     if (!st.ok()) return st;
     out->state = "- ";
   }

@@ -176,7 +176,8 @@ Stored ReadStored(table::WorkAreas& areas, int family, int decl) {
   Stored st;
   if (store::GotoDeclarant(areas, family, decl)) {
     const table::Table& t = *areas.At(store::kAreaLista);
-    st = {store::FieldText(t, store::field::kRenimpres), store::FieldText(t, "FRACCIONAR"), store::FieldText(t, store::field::kPatimpres), store::FieldText(t, "PATOBLIG")};
+    st = {store::FieldText(t, store::field::kRenimpres), store::FieldText(t, "FRACCIONAR"),
+          store::FieldText(t, store::field::kPatimpres), store::FieldText(t, "PATOBLIG")};
   }
   return st;
 }
@@ -307,7 +308,8 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   bool child_lines = false;
   std::string children[6];
   for (int n = 1; n <= 6; ++n) {
-    children[n - 1] = store::FieldText(*t, store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
+    children[n - 1] =
+        store::FieldText(*t, store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
     if (children[n - 1].find_first_not_of(' ') != std::string::npos) child_lines = true;
   }
   const std::string conyucla = store::FieldText(*t, "CONYUCLA");
@@ -343,7 +345,8 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   IncomeOutcome income;
   std::optional<WealthOutcome> wealth;
   st = FinishIncome(s, ui, &income);
-  if (st.ok() && t->GoTo(head).ok() && store::StateCode(store::FieldText(*t, store::field::kPatimpres)) != store::kNotActivated) {
+  if (st.ok() && t->GoTo(head).ok() &&
+      store::StateCode(store::FieldText(*t, store::field::kPatimpres)) != store::kNotActivated) {
     wealth.emplace();
     st = FinishWealth(s, ui, &*wealth);
   }

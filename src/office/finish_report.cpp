@@ -33,7 +33,9 @@ Status ReadLine(const Table& t, ReportLine* l) {
   const std::string tip = store::FieldText(t, store::field::kTipdeclar);
   l->clase = tip == "O" ? "ORDIN." : tip == "S" ? "SIMPL." : "PENTE.";
   l->obliged = store::FieldText(t, "OBLDEC") == "+" ? "SI" : "NO";
-  l->printed = store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kPrinted ? "SI" : "NO";
+  l->printed = store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kPrinted
+                   ? "SI"
+                   : "NO";
   return Status::OK();
 }
 

@@ -230,13 +230,16 @@ void StatusScreen(Shell& sh, bool wealth) {
   Table* t = areas.Current();
   if (!t || !t->GoTo(s.MREGISLIS).ok() || t->Eof()) return;
   const char* field = wealth ? store::field::kPatimpres : store::field::kRenimpres;
-  const bool joint = !wealth && store::StateCode(store::FieldText(*t, store::field::kEledeclar)) == store::kJoint;
+  const bool joint =
+      !wealth && store::StateCode(store::FieldText(*t, store::field::kEledeclar)) == store::kJoint;
   Frame(sh, wealth ? " 1.4.- ACABAR PATRIMONIO : ESTADO DE IMPRESION "
                    : " 1.4.- ACABAR RENTA : ESTADO DE IMPRESION ");
   shell::ShowFamilyLine(sh);
   auto kind_of = [&](const Table& r) -> std::string {
     if (wealth) return store::FieldText(r, "PATOBLIG") == "+" ? "OBLIGADO   " : "NO OBLIGADO";
-    return store::StateCode(store::FieldText(r, store::field::kTipdeclar)) == store::kSimplified ? "SIMPLIFICADA" : "ORDINARIA   ";
+    return store::StateCode(store::FieldText(r, store::field::kTipdeclar)) == store::kSimplified
+               ? "SIMPLIFICADA"
+               : "ORDINARIA   ";
   };
   std::vector<StatusLine> lines;
   if (joint) {

@@ -203,7 +203,8 @@ bool Listed(char option, const Row& r) {
     }
     case '6':
       // The head record of individual or separate returns carries none.
-      return !(r.decl == 0 && (store::StateCode(r.eledeclar0) == store::kIndividual || store::StateCode(r.eledeclar0) == store::kSeparate));
+      return !(r.decl == 0 && (store::StateCode(r.eledeclar0) == store::kIndividual ||
+                               store::StateCode(r.eledeclar0) == store::kSeparate));
     case '8':
       if (!Finished(r.eledeclar0)) return false;
       return store::StateCode(r.eledeclar0) == store::kJoint || r.decl >= 1;
@@ -275,7 +276,8 @@ Status WriteRow(Printer& p, const Row& r) {
     }
     case '8': {
       // Joint return: the amount on the head record, the others without.
-      const bool computed = store::StateCode(r.eledeclar0) == store::kJoint ? r.decl == 0 : r.decl >= 1;
+      const bool computed =
+          store::StateCode(r.eledeclar0) == store::kJoint ? r.decl == 0 : r.decl >= 1;
       Money amount;
       if (computed) {
         Status st = RequestAmount(p.sh, r.family, r.decl, &amount);

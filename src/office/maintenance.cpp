@@ -439,10 +439,11 @@ Status RecoverRegister(const std::string& dir, const std::string& from, int* hig
     if (n < 999 && n > *highest) *highest = static_cast<int>(n);
     s = t->PutDate("PERIODO", "20181231");
     if (s.ok()) s = t->PutNumber("DIAS", 365);
-    for (auto [f, v] : {std::pair{store::field::kEledeclar, "0"}, std::pair{store::field::kRenimpres, "  "},
-                        std::pair{store::field::kPatimpres, "0 "}, std::pair{"REVISADO", " "},
-                        std::pair{store::field::kCaracter, store::kFree}, std::pair{"DECLABOR", " "},
-                        std::pair{"CONYUBOR", " "}})
+    for (auto [f, v] :
+         {std::pair{store::field::kEledeclar, "0"}, std::pair{store::field::kRenimpres, "  "},
+          std::pair{store::field::kPatimpres, "0 "}, std::pair{"REVISADO", " "},
+          std::pair{store::field::kCaracter, store::kFree}, std::pair{"DECLABOR", " "},
+          std::pair{"CONYUBOR", " "}})
       if (s.ok()) s = t->PutString(f, v);
     for (int c = 1; c <= store::lista::kChildren && s.ok(); ++c)
       s = t->PutString(store::lista::ChildPersonField(c, store::lista::Person::kBor), " ");

@@ -1,8 +1,8 @@
 #include "office/pdf_command.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "office/routines.h"
@@ -108,8 +108,10 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
   if (!store::SeekFamily(areas, family)) return Refuse(err, family, u8"¡ NO EXISTE !");
-  if (store::FieldText(*t, store::field::kCaracter) != store::kFree) return Refuse(err, family, u8"¡ DECLARACION RESERVADA !");
-  const std::string ele = store::FieldText(*t, store::field::kEledeclar), pat = store::FieldText(*t, store::field::kPatimpres);
+  if (store::FieldText(*t, store::field::kCaracter) != store::kFree)
+    return Refuse(err, family, u8"¡ DECLARACION RESERVADA !");
+  const std::string ele = store::FieldText(*t, store::field::kEledeclar),
+                    pat = store::FieldText(*t, store::field::kPatimpres);
   if (!wealth && ele.substr(0, 1) == " ") return Refuse(err, family, u8"¡ RENTA INACABADA !");
   if (!wealth && ele.substr(0, 1) == "0") return Refuse(err, family, u8"¡ RENTA SIN ACTIVAR !");
   if (wealth && pat.substr(0, 2) == "  ") return Refuse(err, family, u8"¡ PATRIMONIO INACABADO !");

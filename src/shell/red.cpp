@@ -10,8 +10,8 @@
 #include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/startup_files.h"
-#include "store/family.h"
 #include "store/delivered.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 

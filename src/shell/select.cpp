@@ -295,8 +295,9 @@ std::string Perce(Shell& sh, Table* head, char k) {
     case '2': return "CONYUG.";
     default: {
       int n = k - '0' - 2;
-      return store::FieldText(head, store::lista::ChildLineField(n, store::lista::ChildLine::kPar)) + " " +
-             std::to_string(n);
+      return store::FieldText(head,
+                              store::lista::ChildLineField(n, store::lista::ChildLine::kPar)) +
+             " " + std::to_string(n);
     }
   }
 }

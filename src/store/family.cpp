@@ -85,8 +85,8 @@ std::string FieldText(const table::Table* t, table::FieldRef f) {
 
 Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
                 std::string_view value, char only_from) {
-  return SetState(areas, record, name, value, [&areas] { return table::RECLOCK(areas, 0); },
-                  only_from);
+  return SetState(
+      areas, record, name, value, [&areas] { return table::RECLOCK(areas, 0); }, only_from);
 }
 
 Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
@@ -171,8 +171,7 @@ Status TakeFamily(table::Table& t, bool* cleared) {
   return st;
 }
 
-Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause,
-                      int seconds) {
+Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause, int seconds) {
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
   Status st;

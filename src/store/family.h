@@ -31,9 +31,9 @@ inline constexpr char kTipdeclar[] = "TIPDECLAR";  // "O" ordinary, "S" simplifi
 }  // namespace field
 
 // Stored codes of the states (the first character of the field).
-inline constexpr char kNotActivated = '0';             // ELEDECLAR, PATIMPRES
-inline constexpr char kIncomeInPreparation[] = " ";    // ELEDECLAR
-inline constexpr char kWealthPending[] = "  ";         // PATIMPRES
+inline constexpr char kNotActivated = '0';           // ELEDECLAR, PATIMPRES
+inline constexpr char kIncomeInPreparation[] = " ";  // ELEDECLAR
+inline constexpr char kWealthPending[] = "  ";       // PATIMPRES
 // ELEDECLAR of a finished family: one joint return, or one return per
 // declarant (individual, or the separate returns of a couple).
 inline constexpr char kJoint = 'C';
@@ -108,7 +108,9 @@ inline constexpr int kOwnCountryAt = 241;      // DECLAPAIC
 inline constexpr int kPartnerCountryAt = 242;  // CONYUPAIC
 inline constexpr int kChildCountryAt = 243;    // HIJOnPAIC
 
-constexpr int ChildLineField(int n, int k) { return kChildLineAt + ChildLine::kFields * (n - 1) + k; }
+constexpr int ChildLineField(int n, int k) {
+  return kChildLineAt + ChildLine::kFields * (n - 1) + k;
+}
 constexpr int DependantLineField(int n, int k) {
   return kDependantLineAt + DependantLine::kFields * (n - 1) + k;
 }
@@ -181,8 +183,7 @@ Status TakeFamily(table::Table& t, bool* cleared);
 // Gives the family back: head record `head` locked (RECLOCK with `pause`
 // and `seconds`, 0 for ever), CARACTER two blanks, mark byte dropped, every lock of every
 // table released. Work area 5 selected.
-Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause,
-                      int seconds = 0);
+Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause, int seconds = 0);
 
 // ---- Changing the states -------------------------------------------------------------
 

@@ -39,9 +39,12 @@ char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
 std::string ClassText(char tipdeclar) {
   switch (tipdeclar) {
-    case store::kOrdinary: return "ORDINARIA   ";
-    case store::kSimplified: return "SIMPLIFICADA";
-    case store::kModel104: return "SOLICITUD 104";
+    case store::kOrdinary:
+      return "ORDINARIA   ";
+    case store::kSimplified:
+      return "SIMPLIFICADA";
+    case store::kModel104:
+      return "SOLICITUD 104";
     default: return "            ";
   }
 }
@@ -334,7 +337,10 @@ void ENTRAVIS(shell::Shell& sh) {
     for (char d : s.MMENUVAL) {
       if (store::GotoDeclarant(areas, s.MNUMERO, d - '0')) {
         Say(sh, row, 2, std::string(1, d) + ".- " + store::FieldText(t, "DECLANOM"));
-        Say(sh, row, 47, First(store::FieldText(t, store::field::kTipdeclar)) == store::kSimplified ? "SIMPLIFICADA" : "ORDINARIA   ");
+        Say(sh, row, 47,
+            First(store::FieldText(t, store::field::kTipdeclar)) == store::kSimplified
+                ? "SIMPLIFICADA"
+                : "ORDINARIA   ");
         Say(sh, row, 62, PrintedText(store::FieldText(t, store::field::kRenimpres)));
       }
       ++row;
@@ -353,7 +359,10 @@ void ENTRAVIS(shell::Shell& sh) {
       v.MNOMBREVIS = NombreVis(s, v.declarant, store::FieldText(t, "DECLANOM"));
       shell::Blank(sh, 5, 1, 7, 78);
       Say(sh, 5, 47, "CLASE          IMPRESION");
-      Say(sh, 7, 47, First(store::FieldText(t, store::field::kTipdeclar)) == store::kSimplified ? "SIMPLIFICADA" : "ORDINARIA   ");
+      Say(sh, 7, 47,
+          First(store::FieldText(t, store::field::kTipdeclar)) == store::kSimplified
+              ? "SIMPLIFICADA"
+              : "ORDINARIA   ");
       Say(sh, 7, 62, PrintedText(store::FieldText(t, store::field::kRenimpres)));
     }
     // 3. Calculation and page index.

@@ -145,12 +145,15 @@ void VISPA9(PatViewer& v, bool summary) {
   }
   const std::string deleg = store::FieldText(t, "DELEG"), admin = store::FieldText(t, "ADMIN"),
                     codigadm = store::FieldText(t, "CODIGADM");
-  const std::string address = Trim(store::FieldText(t, "CODIGVIA")) + " " + Trim(store::FieldText(t, "NOMBRVIA")) + " " +
-                              Trim(store::FieldText(t, "NUMERVIA")) + " " + Trim(store::FieldText(t, "ESCALVIA")) + " " +
-                              Trim(store::FieldText(t, "PISOVIA")) + " " + Trim(store::FieldText(t, "PUERTVIA"));
-  const std::string town = Trim(store::FieldText(t, "CODIGPOS")) + " " + Trim(store::FieldText(t, "MUNIC")) + " " +
+  const std::string address =
+      Trim(store::FieldText(t, "CODIGVIA")) + " " + Trim(store::FieldText(t, "NOMBRVIA")) + " " +
+      Trim(store::FieldText(t, "NUMERVIA")) + " " + Trim(store::FieldText(t, "ESCALVIA")) + " " +
+      Trim(store::FieldText(t, "PISOVIA")) + " " + Trim(store::FieldText(t, "PUERTVIA"));
+  const std::string town = Trim(store::FieldText(t, "CODIGPOS")) + " " +
+                           Trim(store::FieldText(t, "MUNIC")) + " " +
                            Trim(store::FieldText(t, "PROVI"));
-  const std::string repdni = Trim(store::FieldText(t, "REPRESDNI")), repnom = Trim(store::FieldText(t, "REPRESNOM"));
+  const std::string repdni = Trim(store::FieldText(t, "REPRESDNI")),
+                    repnom = Trim(store::FieldText(t, "REPRESNOM"));
   if (t && v.record) t->GoTo(v.record);
   std::string regime;
   if (v.declarant <= 2) {
@@ -169,7 +172,9 @@ void VISPA9(PatViewer& v, bool summary) {
   Ln(v, {{18, deleg}, {66, kind}});
   Ln(v, {{18, admin}, {55, from}, {67, to}});
   Ln(v, {{18, codigadm}, {55, regime}});
-  Ln(v, {{13, Trim(store::FieldText(t, "DECLADNI"))}, {24, Piece(store::FieldText(t, "DECLANOM"), 1, 35)}, {60, yearb},
+  Ln(v, {{13, Trim(store::FieldText(t, "DECLADNI"))},
+         {24, Piece(store::FieldText(t, "DECLANOM"), 1, 35)},
+         {60, yearb},
          {74, store::FieldText(t, "DECLADIS")}});
   Ln(v, {{13, address.substr(0, 50)}, {72, ext}, {74, countryb}});
   Ln(v, {{13, town.substr(0, 50)}});
@@ -668,7 +673,9 @@ bool PagePrompt(PatViewer& v) {
 // A person's obligation and printed state on `row`.
 void PersonState(shell::Shell& sh, table::Table* t, int row) {
   Say(sh, row, 51, First(store::FieldText(t, "PATOBLIG")) == '+' ? "SI" : "NO");
-  Say(sh, row, 62, First(store::FieldText(t, store::field::kPatimpres)) == store::kPrinted ? "IMPRESA  " : "PENDIENTE");
+  Say(sh, row, 62,
+      First(store::FieldText(t, store::field::kPatimpres)) == store::kPrinted ? "IMPRESA  "
+                                                                              : "PENDIENTE");
 }
 
 }  // namespace

@@ -34,10 +34,10 @@ struct PersonFields {
   int nac;
   const char* dis;
 };
-constexpr PersonFields kFirstDeclarant{"DECLADNI", "DECLANOM", lista::OwnPersonField(lista::Person::kNac),
-                                       "DECLADIS"};
-constexpr PersonFields kSpouse{"CONYUDNI", "CONYUNOM", lista::PartnerPersonField(lista::Person::kNac),
-                               "CONYUDIS"};
+constexpr PersonFields kFirstDeclarant{"DECLADNI", "DECLANOM",
+                                       lista::OwnPersonField(lista::Person::kNac), "DECLADIS"};
+constexpr PersonFields kSpouse{"CONYUDNI", "CONYUNOM",
+                               lista::PartnerPersonField(lista::Person::kNac), "CONYUDIS"};
 
 // A whole number kept in an amount (a code, a count of days) as text.
 std::string Whole(Money m) { return std::to_string(m.cents() / 100); }
@@ -90,8 +90,10 @@ void VISURO1(Viewer& v) {
   // own record.
   const PersonFields& p = v.declarant == 2 ? kSpouse : kFirstDeclarant;
   if (t && v.declarant >= 3 && v.record != 0) t->GoTo(v.record);
-  Ln(v, {{21, Get(t, p.dni)}, {32, Get(t, p.nom).substr(0, 33)},
-         {66, DateOf(t, p.nac)}, {76, Get(t, p.dis)}});
+  Ln(v, {{21, Get(t, p.dni)},
+         {32, Get(t, p.nom).substr(0, 33)},
+         {66, DateOf(t, p.nac)},
+         {76, Get(t, p.dis)}});
   if (t) t->GoTo(s.MREGISLIS);
   Ln(v, {{13, Get(t, "CODIGVIA")}, {19, Get(t, "NOMBRVIA")}, {50, Get(t, "NUMERVIA")},
          {58, Get(t, "ESCALVIA")}, {61, Get(t, "PISOVIA")}, {64, Get(t, "PUERTVIA")}});
@@ -126,8 +128,10 @@ void VISURO1(Viewer& v) {
   // The spouse of the return: the cover's spouse, or for the spouse's own
   // return (declarant 2) the first declarant.
   const PersonFields& q = v.declarant == 2 ? kFirstDeclarant : kSpouse;
-  Ln(v, {{21, Get(t, q.dni)}, {32, Get(t, q.nom).substr(0, 33)},
-         {66, DateOf(t, q.nac)}, {76, Get(t, q.dis)}});
+  Ln(v, {{21, Get(t, q.dni)},
+         {32, Get(t, q.nom).substr(0, 33)},
+         {66, DateOf(t, q.nac)},
+         {76, Get(t, q.dis)}});
   Ln(v);
   using lista::ChildLine;
   using lista::DependantLine;

@@ -531,10 +531,14 @@ bool IncomeOpen(const std::string& state) {
 std::string StateText(const std::string& state) {
   if (state.size() != 1) return "PENDIENTE";
   switch (state[0]) {
-    case store::kNotActivated: return "SIN DATOS";
-    case store::kIndividual: return "INDIVIDUAL";
-    case store::kJoint: return "CONJUNTA";
-    case store::kSeparate: return "SEPARADA";
+    case store::kNotActivated:
+      return "SIN DATOS";
+    case store::kIndividual:
+      return "INDIVIDUAL";
+    case store::kJoint:
+      return "CONJUNTA";
+    case store::kSeparate:
+      return "SEPARADA";
   }
   return "PENDIENTE";
 }

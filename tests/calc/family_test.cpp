@@ -23,7 +23,6 @@ using namespace liq;
 using fixture::DataDir;
 using table::Table;
 
-
 // Family 7, region 1: a couple born in 1970 and 1972 with a child born in
 // 2010 who does not file and lives with both. He earns 30000 (withholding
 // 4500, social security 1905), she 12000 (600, 762). In common: a deposit
@@ -37,7 +36,7 @@ void Couple(DataDir& d) {
     DataDir::Text(t, "CONYUCLA", "+");
     DataDir::Day(t, "DECLANAC", "19700510");
     DataDir::Day(t, "CONYUNAC", "19720301");
-    DataDir::Text(t, "HIJO1CLA", "-");      // does not file
+    DataDir::Text(t, "HIJO1CLA", "-");  // does not file
     DataDir::Text(t, "HIJO1REL", "0");  // minor child
     DataDir::Text(t, "HIJO1CON", "0");  // lives with both
     DataDir::Day(t, "HIJO1NAC", "20100601");

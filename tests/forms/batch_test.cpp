@@ -2,21 +2,21 @@
 // selection, quantity, confirmation, marking, families open elsewhere, the
 // batch lock between workstations, and the submission files it leaves.
 
+#include "forms/batch.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cerrno>
-
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "forms/batch.h"
 #include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
-#include "platform/os/file.h"
 #include "platform/os/fault.h"
+#include "platform/os/file.h"
 #include "platform/table/reclock.h"
 #include "shell/locks.h"
 #include "shell/red.h"

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <string>
+#include <vector>
 
 #include "calc/slots.h"
 #include "forms/ficheren.h"

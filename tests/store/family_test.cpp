@@ -125,8 +125,8 @@ TEST_F(FamilyStateTest, LockAndWriteFailuresAreReported) {
 // A lock the caller's own lock routine refuses (another workstation holds
 // the record) writes nothing.
 TEST_F(FamilyStateTest, RefusedLockOfTheCallerWritesNothing) {
-  const Status st = SetState(areas_, record_, field::kEledeclar, kIncomeInPreparation,
-                             [] { return false; });
+  const Status st =
+      SetState(areas_, record_, field::kEledeclar, kIncomeInPreparation, [] { return false; });
   EXPECT_TRUE(st.IsLocked()) << st.ToString();
   EXPECT_EQ(Stored(field::kEledeclar), "0");
 }
@@ -231,7 +231,8 @@ TEST(ListaLayoutTest, BlockPositionsAreTheNamedFields) {
   const char* child_line[] = {"CLA", "DNI", "NOM", "PAR", "REL", "DIS", "CON", "CEU"};
   const char* dependant_line[] = {"DNI", "NOM", "PAR", "REL", "DIS", "CON", "NUM"};
   const char* person[] = {"SEX", "NAC", "RES", "CAM", "FL1", "FL2", "FL3"};
-  const char* child_person[] = {"SEX", "NAC", "RES", "CAM", "FL1", "FL2", "FL3", "BOR", "ADO", "FAL"};
+  const char* child_person[] = {"SEX", "NAC", "RES", "CAM", "FL1",
+                                "FL2", "FL3", "BOR", "ADO", "FAL"};
   const char* dependant_person[] = {"NAC", "ADO", "FAL", "NIV"};
   static_assert(std::size(child_line) == lista::ChildLine::kFields);
   static_assert(std::size(dependant_line) == lista::DependantLine::kFields);
