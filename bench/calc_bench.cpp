@@ -116,10 +116,10 @@ std::string BuildData(size_t* item_count) {
       lista->PutString("CONYUCLA", "+");
       lista->PutDate("DECLANAC", d == 3 ? "20000101" : "19700101");
       lista->PutDate("CONYUNAC", "19720101");
-      lista->PutString(store::kListaChildBlock, "+");      // child 1 files
-      lista->PutString(store::kListaChildBlock + 4, "0");  // minor child
-      lista->PutString(store::kListaChildBlock + 6, "0");  // lives with both
-      lista->PutDate(store::kListaChildPerson + 1, "20000101");
+      lista->PutString("HIJO1CLA", "+");  // child 1 files
+      lista->PutString("HIJO1REL", "0");  // minor child
+      lista->PutString("HIJO1CON", "0");  // lives with both
+      lista->PutDate("HIJO1NAC", "20000101");
       Ok(lista->Commit());
     }
   }

@@ -134,13 +134,13 @@ std::string BuildData() {
       lista->PutString("MUNIC", "MADRID");
       lista->PutString("PROVI", "MADRID");
       lista->PutDate("PERIODO", "20181231");
-      lista->PutDate(store::kListaOwnPerson + 1, d == 3 ? "20000101" : "19700101");
-      lista->PutDate(store::kListaPartnerPerson + 1, "19720101");
-      lista->PutString(store::kListaChildBlock, "+");      // child 1 files
-      lista->PutString(store::kListaChildBlock + 2, "GARCIA PEREZ LUIS");
-      lista->PutString(store::kListaChildBlock + 4, "0");  // minor child
-      lista->PutString(store::kListaChildBlock + 6, "0");  // lives with both
-      lista->PutDate(store::kListaChildPerson + 1, "20000101");
+      lista->PutDate("DECLANAC", d == 3 ? "20000101" : "19700101");
+      lista->PutDate("CONYUNAC", "19720101");
+      lista->PutString("HIJO1CLA", "+");  // child 1 files
+      lista->PutString("HIJO1NOM", "GARCIA PEREZ LUIS");
+      lista->PutString("HIJO1REL", "0");  // minor child
+      lista->PutString("HIJO1CON", "0");  // lives with both
+      lista->PutDate("HIJO1NAC", "20000101");
       Ok(lista->Commit());
     }
   }

@@ -5,6 +5,7 @@
 #include "calc/acumula.h"
 #include "platform/os/file.h"
 #include "platform/table/field_codec.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -22,17 +23,7 @@ constexpr int kRentaClave = 5;
 constexpr int kRentaTexto = 6;
 constexpr int kRentaValor = 7;
 
-// Offsets inside the positional blocks of LISTA18.
-constexpr int kChildCla = 0, kChildRelation = 4, kChildDisability = 5, kChildCohabitation = 6;
-constexpr int kChildBlockSize = 8;
-constexpr int kMemberDni = 0, kMemberRelation = 3, kMemberDisability = 4, kMemberCohabitation = 5,
-              kMemberOthers = 6;
-constexpr int kMemberBlockSize = 7;
-constexpr int kPersonBirth = 1;  // in the own and the partner's person blocks
-constexpr int kChildPersonBirth = 1, kChildPersonAdoption = 8, kChildPersonDeath = 9;
-constexpr int kChildPersonSize = 10;
-constexpr int kMemberPersonBirth = 0, kMemberPersonAdoption = 1, kMemberPersonDeath = 2;
-constexpr int kMemberPersonSize = 4;
+namespace lista = store::lista;
 
 Status Text(const Table& t, table::FieldRef f, std::string* out) { return t.GetString(f, out); }
 
@@ -107,45 +98,41 @@ Status ReadPerson(const Table& t, PersonRecord* p) {
   ok(Whole(t, "DECLANUM", &p->declarant));
   ok(Whole(t, "COMUNIDAD", &p->region));
   ok(DateField(t, "PERIODO", &p->period));
-  ok(Char(t, "ELEDECLAR", &p->eledeclar));
+  ok(Char(t, store::field::kEledeclar, &p->eledeclar));
   ok(Char(t, "OBLDEC", &p->obldec));
   ok(Char(t, "DECLADIS", &p->disability));
   ok(Char(t, "DECLAEXT", &p->nonresident));
   ok(Char(t, "CONYUCLA", &p->spouse));
   ok(Char(t, "CONYUDIS", &p->spouse_disability));
-  ok(DateField(t, store::kListaOwnPerson + kPersonBirth, &p->birth));
-  ok(DateField(t, store::kListaPartnerPerson + kPersonBirth, &p->spouse_birth));
+  ok(DateField(t, lista::OwnPersonField(lista::Person::kNac), &p->birth));
+  ok(DateField(t, lista::PartnerPersonField(lista::Person::kNac), &p->spouse_birth));
   p->disability = DisabilityCode(p->disability);
   p->spouse_disability = DisabilityCode(p->spouse_disability);
 
-  for (int n = 0; n < 6; ++n) {
-    ChildData& c = p->children[n];
-    const int b = store::kListaChildBlock + kChildBlockSize * n;
-    const int q = store::kListaChildPerson + kChildPersonSize * n;
-    ok(Char(t, b + kChildCla, &c.cla));
-    ok(Char(t, b + kChildRelation, &c.relation));
-    ok(Char(t, b + kChildDisability, &c.disability));
-    ok(Char(t, b + kChildCohabitation, &c.cohabitation));
-    ok(DateField(t, q + kChildPersonBirth, &c.birth));
-    ok(DateField(t, q + kChildPersonAdoption, &c.adoption));
-    ok(DateField(t, q + kChildPersonDeath, &c.death));
+  for (int n = 1; n <= lista::kChildren; ++n) {
+    ChildData& c = p->children[n - 1];
+    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kCla), &c.cla));
+    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kRel), &c.relation));
+    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kDis), &c.disability));
+    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kCon), &c.cohabitation));
+    ok(DateField(t, lista::ChildPersonField(n, lista::Person::kNac), &c.birth));
+    ok(DateField(t, lista::ChildPersonField(n, lista::ChildPerson::kAdo), &c.adoption));
+    ok(DateField(t, lista::ChildPersonField(n, lista::ChildPerson::kFal), &c.death));
     c.disability = DisabilityCode(c.disability);
     if (c.cla != '+' && c.cla != '-') c.cla = ' ';
   }
-  for (int n = 0; n < 4; ++n) {
-    MemberData& m = p->members[n];
-    const int b = store::kListaDependantBlock + kMemberBlockSize * n;
-    const int q = store::kListaDependantPerson + kMemberPersonSize * n;
+  for (int n = 1; n <= lista::kDependants; ++n) {
+    MemberData& m = p->members[n - 1];
     std::string dni;
-    ok(Text(t, b + kMemberDni, &dni));
+    ok(Text(t, lista::DependantLineField(n, lista::DependantLine::kDni), &dni));
     m.present = dni.find_first_not_of(' ') != std::string::npos;
-    ok(Char(t, b + kMemberRelation, &m.relation));
-    ok(Char(t, b + kMemberDisability, &m.disability));
-    ok(Char(t, b + kMemberCohabitation, &m.cohabitation));
-    ok(Whole(t, b + kMemberOthers, &m.others));
-    ok(DateField(t, q + kMemberPersonBirth, &m.birth));
-    ok(DateField(t, q + kMemberPersonAdoption, &m.adoption));
-    ok(DateField(t, q + kMemberPersonDeath, &m.death));
+    ok(Char(t, lista::DependantLineField(n, lista::DependantLine::kRel), &m.relation));
+    ok(Char(t, lista::DependantLineField(n, lista::DependantLine::kDis), &m.disability));
+    ok(Char(t, lista::DependantLineField(n, lista::DependantLine::kCon), &m.cohabitation));
+    ok(Whole(t, lista::DependantLineField(n, lista::DependantLine::kNum), &m.others));
+    ok(DateField(t, lista::DependantPersonField(n, lista::DependantPerson::kNac), &m.birth));
+    ok(DateField(t, lista::DependantPersonField(n, lista::DependantPerson::kAdo), &m.adoption));
+    ok(DateField(t, lista::DependantPersonField(n, lista::DependantPerson::kFal), &m.death));
     m.disability = DisabilityCode(m.disability);
     if (m.others < 0 || m.others > 9) m.others = 0;
   }
@@ -170,13 +157,7 @@ Status ReadPerson(const Table& t, PersonRecord* p) {
   return st;
 }
 
-Status CheckListaLayout(const Table& t) {
-  if (t.FieldCount() < store::kListaCurrentFieldCount || t.FieldPos("HIJO1CLA") != 33 ||
-      t.FieldPos("DECLANAC") != store::kListaOwnPerson + kPersonBirth) {
-    return Status::Corruption(t.path() + ": not of the structure of this year");
-  }
-  return Status::OK();
-}
+Status CheckListaLayout(const Table& t) { return lista::CheckLayout(t); }
 
 Status CheckRentaLayout(const Table& t) {
   if (t.FieldCount() < store::kRentaValorBase + Item::kValues ||

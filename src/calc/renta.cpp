@@ -10,6 +10,7 @@
 #include "calc/minimos.h"
 #include "calc/scales_2018.h"
 #include "calc/slots.h"
+#include "store/family.h"
 
 namespace declarix::calc {
 
@@ -464,7 +465,7 @@ void ComputeWealthReturn(Session& s, const FamilyData& f, int decl,
   in.base_no_income = d.baseno;
   in.bonus_galicia = d.bienval;
   in.bonus_declared = d.biencat;
-  const bool joint = f.head.eledeclar == 'C';
+  const bool joint = f.head.eledeclar == store::kJoint;
   const PersonRecord& income = joint ? f.head : d;
   in.income_tax = income.patcuotr;
   in.income_bases = income.patgener;

@@ -62,8 +62,6 @@ Status RemoveDeclarant(shell::Shell& sh, int decl);
 // income state unless the family is archived, the wealth state when it was
 // finished), then all tables flushed to disk when MMEMDOS is "-".
 Status StoreStates(shell::Shell& sh, CoverSheet& cs);
-// A field of the current record as stored ("" when it cannot be read).
-std::string HeadField(table::Table* t, const char* name);
 // A failure of the register on the message line until a key is pressed
 // (the kit's): "¡ ERROR EN LISTA18 ! " and the failure, a damaged file
 // named with what to do.

@@ -1,5 +1,6 @@
 #include "cover/cover_sheet.h"
 
+#include "store/family.h"
 #include "store/schema.h"
 
 namespace declarix::cover {
@@ -9,40 +10,29 @@ using table::Table;
 
 namespace {
 
-// Reads and writes the fields of the current record, keeping the first
-// failure.
+namespace lista = store::lista;
+
+// Reads (through the store's reader) and writes the fields of the current
+// record, keeping the first failure.
 class Rec {
  public:
-  explicit Rec(Table& t) : t_(t) {}
+  explicit Rec(Table& t) : t_(t), read_(t) {}
 
-  std::string S(FieldRef f) {
-    std::string v;
-    Keep(t_.GetString(f, &v));
-    return v;
-  }
-  Date D(FieldRef f) {
-    std::string v;
-    Keep(t_.GetDate(f, &v));
-    Date d;
-    if (v.empty() || !Date::FromDbf(v, &d)) return Date();
-    return d;
-  }
-  int64_t N(FieldRef f) {
-    int64_t v = 0;
-    Keep(t_.GetNumber(f, &v));
-    return v;
-  }
+  std::string S(FieldRef f) { return read_.Text(f); }
+  Date D(FieldRef f) { return read_.DateOf(f); }
+  int64_t N(FieldRef f) { return read_.Number(f); }
   void PutS(FieldRef f, std::string_view v) { Keep(t_.PutString(f, v)); }
   void PutD(FieldRef f, Date d) { Keep(t_.PutDate(f, d.empty() ? "" : d.ToDbf())); }
   void PutN(FieldRef f, int64_t v) { Keep(t_.PutNumber(f, v)); }
 
-  Status status() const { return st_; }
+  Status status() const { return read_.ok() ? st_ : read_.status(); }
 
  private:
   void Keep(const Status& s) {
     if (st_.ok() && !s.ok()) st_ = s;
   }
   Table& t_;
+  store::FieldReader read_;
   Status st_;
 };
 
@@ -53,31 +43,50 @@ std::string Only(const std::string& v, std::string_view allowed) {
   return OneOf(v, allowed) ? v : " ";
 }
 
-// The person block of 8 fields at `pos` (own, partner, or a child's first 8).
-void ReadPersonBlock(Rec& r, int pos, Person* p) {
-  p->sex = r.S(pos);
-  p->birth = r.D(pos + 1);
-  p->carried = r.S(pos + 2);
-  p->moved = r.S(pos + 3);
-  for (int i = 0; i < 3; ++i) p->flag[i] = r.S(pos + 4 + i);
-  std::string bor = r.S(pos + 7);
+// The person block of 8 fields whose first field is `at` (own, partner,
+// or a child's first 8).
+void ReadPersonBlock(Rec& r, int at, Person* p) {
+  p->sex = r.S(at + lista::Person::kSex);
+  p->birth = r.D(at + lista::Person::kNac);
+  p->carried = r.S(at + lista::Person::kRes);
+  p->moved = r.S(at + lista::Person::kCam);
+  for (int i = 0; i < 3; ++i) p->flag[i] = r.S(at + lista::Person::kFl1 + i);
+  std::string bor = r.S(at + lista::Person::kBor);
   p->bor = bor == "0" ? " " : bor == "1" ? "+" : bor;
 }
 
-void WritePersonBlock(Rec& r, int pos, const Person& p) {
-  r.PutS(pos, p.sex);
-  r.PutD(pos + 1, p.birth);
-  r.PutS(pos + 2, p.carried);
-  r.PutS(pos + 3, p.moved);
-  for (int i = 0; i < 3; ++i) r.PutS(pos + 4 + i, p.flag[i]);
-  r.PutS(pos + 7, p.bor);
+void WritePersonBlock(Rec& r, int at, const Person& p) {
+  r.PutS(at + lista::Person::kSex, p.sex);
+  r.PutD(at + lista::Person::kNac, p.birth);
+  r.PutS(at + lista::Person::kRes, p.carried);
+  r.PutS(at + lista::Person::kCam, p.moved);
+  for (int i = 0; i < 3; ++i) r.PutS(at + lista::Person::kFl1 + i, p.flag[i]);
+  r.PutS(at + lista::Person::kBor, p.bor);
 }
 
-int ChildLinePos(int n) { return store::kListaChildBlock + 8 * (n - 1); }
-int DependantLinePos(int n) { return store::kListaDependantBlock + 7 * (n - 1); }
-int ChildPersonPos(int n) { return store::kListaChildPerson + 10 * (n - 1); }
-int DependantPersonPos(int n) { return store::kListaDependantPerson + 4 * (n - 1); }
-int ChildCountryPos(int n) { return store::kListaChildCountry + (n - 1); }
+// The text fields of a child's and of a dependant's line on page 2, by
+// their place in the line's block.
+template <class Line>
+struct LineText {
+  int k;
+  std::string Line::*member;
+};
+constexpr LineText<ChildLine> kChildLineTexts[] = {
+    {lista::ChildLine::kCla, &ChildLine::cla},  {lista::ChildLine::kDni, &ChildLine::nif},
+    {lista::ChildLine::kNom, &ChildLine::name}, {lista::ChildLine::kPar, &ChildLine::par},
+    {lista::ChildLine::kRel, &ChildLine::rel},  {lista::ChildLine::kDis, &ChildLine::dis},
+    {lista::ChildLine::kCon, &ChildLine::con},  {lista::ChildLine::kCeu, &ChildLine::ceu}};
+constexpr LineText<DependantLine> kDependantLineTexts[] = {
+    {lista::DependantLine::kDni, &DependantLine::nif},
+    {lista::DependantLine::kNom, &DependantLine::name},
+    {lista::DependantLine::kPar, &DependantLine::par},
+    {lista::DependantLine::kRel, &DependantLine::rel},
+    {lista::DependantLine::kDis, &DependantLine::dis},
+    {lista::DependantLine::kCon, &DependantLine::con}};
+
+constexpr int kOwn = lista::OwnPersonField(0);
+constexpr int kPartner = lista::PartnerPersonField(0);
+constexpr int ChildPersonAt(int n) { return lista::ChildPersonField(n, 0); }
 
 }  // namespace
 
@@ -128,27 +137,26 @@ Status LoadPage1(Table& t, uint32_t head, int family, CoverSheet* cs) {
   cs->conyudis = Only(r.S("CONYUDIS"), " 1234");
   cs->conyuceu = r.S("CONYUCEU");
 
-  ReadPersonBlock(r, store::kListaOwnPerson, &cs->person[1]);
-  ReadPersonBlock(r, store::kListaPartnerPerson, &cs->person[2]);
-  cs->person[1].country = r.S(store::kListaOwnCountry);
-  cs->person[2].country = r.S(store::kListaPartnerCountry);
+  ReadPersonBlock(r, kOwn, &cs->person[1]);
+  ReadPersonBlock(r, kPartner, &cs->person[2]);
+  cs->person[1].country = r.S(lista::kOwnCountryAt);
+  cs->person[2].country = r.S(lista::kPartnerCountryAt);
   for (int n = 1; n <= kChildren; ++n) {
     Person& p = cs->person[kFirstChild + n - 1];
-    ReadPersonBlock(r, ChildPersonPos(n), &p);
-    p.adopted = r.D(ChildPersonPos(n) + 8);
-    p.died = r.D(ChildPersonPos(n) + 9);
-    p.country = r.S(ChildCountryPos(n));
+    ReadPersonBlock(r, ChildPersonAt(n), &p);
+    p.adopted = r.D(lista::ChildPersonField(n, lista::ChildPerson::kAdo));
+    p.died = r.D(lista::ChildPersonField(n, lista::ChildPerson::kFal));
+    p.country = r.S(lista::ChildCountryField(n));
   }
   for (int n = 1; n <= kDependants; ++n) {
     Person& p = cs->person[kFirstDependant + n - 1];
-    const int pos = DependantPersonPos(n);
-    p.birth = r.D(pos);
-    p.adopted = r.D(pos + 1);
-    p.died = r.D(pos + 2);
-    p.level = r.S(pos + 3);
+    p.birth = r.D(lista::DependantPersonField(n, lista::DependantPerson::kNac));
+    p.adopted = r.D(lista::DependantPersonField(n, lista::DependantPerson::kAdo));
+    p.died = r.D(lista::DependantPersonField(n, lista::DependantPerson::kFal));
+    p.level = r.S(lista::DependantPersonField(n, lista::DependantPerson::kNiv));
   }
-  const std::string ele = r.S("ELEDECLAR");
-  const std::string pat = r.S("PATIMPRES");
+  const std::string ele = r.S(store::field::kEledeclar);
+  const std::string pat = r.S(store::field::kPatimpres);
   if (!r.status().ok()) return r.status();
   cs->ele_to_store = ele.substr(0, 1);
   cs->pat_to_store = pat.substr(0, 1);
@@ -169,26 +177,16 @@ Status LoadPage2(Table& t, CoverSheet* cs) {
   Rec r(t);
   for (int n = 1; n <= kChildren; ++n) {
     ChildLine& c = cs->child[n - 1];
-    const int pos = ChildLinePos(n);
-    c.cla = r.S(pos);
-    c.nif = r.S(pos + 1);
-    c.name = r.S(pos + 2);
-    c.par = r.S(pos + 3);
-    c.rel = r.S(pos + 4);
-    c.dis = Only(r.S(pos + 5), " 1234");
-    c.con = r.S(pos + 6);
-    c.ceu = Only(r.S(pos + 7), " 12");
+    for (const auto& [k, member] : kChildLineTexts) c.*member = r.S(lista::ChildLineField(n, k));
+    c.dis = Only(c.dis, " 1234");
+    c.ceu = Only(c.ceu, " 12");
   }
   for (int n = 1; n <= kDependants; ++n) {
     DependantLine& d = cs->dep[n - 1];
-    const int pos = DependantLinePos(n);
-    d.nif = r.S(pos);
-    d.name = r.S(pos + 1);
-    d.par = r.S(pos + 2);
-    d.rel = r.S(pos + 3);
-    d.dis = Only(r.S(pos + 4), " 1234");
-    d.con = r.S(pos + 5);
-    const int64_t others = r.N(pos + 6);
+    for (const auto& [k, member] : kDependantLineTexts)
+      d.*member = r.S(lista::DependantLineField(n, k));
+    d.dis = Only(d.dis, " 1234");
+    const int64_t others = r.N(lista::DependantLineField(n, lista::DependantLine::kNum));
     d.others = others >= 0 && others <= 9 ? static_cast<int>(others) : 0;
   }
   cs->represdni = r.S("REPRESDNI");
@@ -236,10 +234,10 @@ Status PutHeadPage1(Table& t, CoverSheet* cs) {
   r.PutS("DECLAEXT", cs->declaext);
   r.PutS("DECLAASI", cs->declaasi);
   r.PutS("DECLACEU", cs->declaceu);
-  WritePersonBlock(r, store::kListaOwnPerson, cs->person[1]);
-  WritePersonBlock(r, store::kListaPartnerPerson, cs->person[2]);
-  r.PutS(store::kListaOwnCountry, cs->person[1].country);
-  r.PutS(store::kListaPartnerCountry, cs->person[2].country);
+  WritePersonBlock(r, kOwn, cs->person[1]);
+  WritePersonBlock(r, kPartner, cs->person[2]);
+  r.PutS(lista::kOwnCountryAt, cs->person[1].country);
+  r.PutS(lista::kPartnerCountryAt, cs->person[2].country);
   r.PutS("CONYUCLA", cs->conyucla);
   r.PutS("CONYUDNI", cs->conyudni);
   r.PutS("CONYUNOM", cs->conyunom);
@@ -253,37 +251,24 @@ Status PutHeadPage2(Table& t, const CoverSheet& cs) {
   Rec r(t);
   for (int n = 1; n <= kChildren; ++n) {
     const ChildLine& c = cs.child[n - 1];
-    const int pos = ChildLinePos(n);
-    r.PutS(pos, c.cla);
-    r.PutS(pos + 1, c.nif);
-    r.PutS(pos + 2, c.name);
-    r.PutS(pos + 3, c.par);
-    r.PutS(pos + 4, c.rel);
-    r.PutS(pos + 5, c.dis);
-    r.PutS(pos + 6, c.con);
-    r.PutS(pos + 7, c.ceu);
+    for (const auto& [k, member] : kChildLineTexts) r.PutS(lista::ChildLineField(n, k), c.*member);
     const Person& p = cs.person[kFirstChild + n - 1];
-    WritePersonBlock(r, ChildPersonPos(n), p);
-    r.PutD(ChildPersonPos(n) + 8, p.adopted);
-    r.PutD(ChildPersonPos(n) + 9, p.died);
-    r.PutS(ChildCountryPos(n), p.country);
+    WritePersonBlock(r, ChildPersonAt(n), p);
+    r.PutD(lista::ChildPersonField(n, lista::ChildPerson::kAdo), p.adopted);
+    r.PutD(lista::ChildPersonField(n, lista::ChildPerson::kFal), p.died);
+    r.PutS(lista::ChildCountryField(n), p.country);
   }
   for (int n = 1; n <= kDependants; ++n) {
     const DependantLine& d = cs.dep[n - 1];
-    const int pos = DependantLinePos(n);
-    r.PutS(pos, d.nif);
-    r.PutS(pos + 1, d.name);
-    r.PutS(pos + 2, d.par);
-    r.PutS(pos + 3, d.rel);
-    r.PutS(pos + 4, d.dis);
-    r.PutS(pos + 5, d.con);
-    r.PutN(pos + 6, d.others);
+    for (const auto& [k, member] : kDependantLineTexts)
+      r.PutS(lista::DependantLineField(n, k), d.*member);
+    r.PutN(lista::DependantLineField(n, lista::DependantLine::kNum), d.others);
     const Person& p = cs.person[kFirstDependant + n - 1];
-    const int ppos = DependantPersonPos(n);
-    r.PutD(ppos, p.birth);
-    r.PutD(ppos + 1, p.adopted);
-    r.PutD(ppos + 2, p.died);
-    r.PutS(ppos + 3, p.level);
+    auto person = [n](int k) { return lista::DependantPersonField(n, k); };
+    r.PutD(person(lista::DependantPerson::kNac), p.birth);
+    r.PutD(person(lista::DependantPerson::kAdo), p.adopted);
+    r.PutD(person(lista::DependantPerson::kFal), p.died);
+    r.PutS(person(lista::DependantPerson::kNiv), p.level);
   }
   r.PutS("REPRESDNI", cs.represdni);
   r.PutS("REPRESNOM", cs.represnom);
@@ -306,10 +291,10 @@ Status PutDeclarant1(Table& t, const CoverSheet& cs) {
   r.PutN("CONYUANO", cs.conyuano);
   r.PutS("CONYUDIS", cs.conyudis);
   r.PutS("CONYUCEU", cs.conyuceu);
-  WritePersonBlock(r, store::kListaOwnPerson, cs.person[1]);
-  WritePersonBlock(r, store::kListaPartnerPerson, cs.person[2]);
-  r.PutS(store::kListaOwnCountry, cs.person[1].country);
-  r.PutS(store::kListaPartnerCountry, cs.person[2].country);
+  WritePersonBlock(r, kOwn, cs.person[1]);
+  WritePersonBlock(r, kPartner, cs.person[2]);
+  r.PutS(lista::kOwnCountryAt, cs.person[1].country);
+  r.PutS(lista::kPartnerCountryAt, cs.person[2].country);
   return r.status();
 }
 
@@ -327,10 +312,10 @@ Status PutSpouse(Table& t, const CoverSheet& cs) {
   r.PutS("CONYUDIS", cs.decladis);
   r.PutS("CONYUCEU", cs.declaceu);
   r.PutN("COMUNIDAD", cs.spouse_region);
-  WritePersonBlock(r, store::kListaOwnPerson, cs.person[2]);
-  WritePersonBlock(r, store::kListaPartnerPerson, cs.person[1]);
-  r.PutS(store::kListaOwnCountry, cs.person[2].country);
-  r.PutS(store::kListaPartnerCountry, cs.person[1].country);
+  WritePersonBlock(r, kOwn, cs.person[2]);
+  WritePersonBlock(r, kPartner, cs.person[1]);
+  r.PutS(lista::kOwnCountryAt, cs.person[2].country);
+  r.PutS(lista::kPartnerCountryAt, cs.person[1].country);
   return r.status();
 }
 
@@ -342,8 +327,8 @@ Status PutChild(Table& t, const CoverSheet& cs, int n) {
   r.PutS("DECLANOM", c.name);
   r.PutS("DECLADIS", c.dis);
   r.PutS("DECLACEU", c.ceu);
-  WritePersonBlock(r, store::kListaOwnPerson, p);
-  r.PutS(store::kListaOwnCountry, p.country);
+  WritePersonBlock(r, kOwn, p);
+  r.PutS(lista::kOwnCountryAt, p.country);
   return r.status();
 }
 

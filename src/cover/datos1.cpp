@@ -8,6 +8,7 @@
 #include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -299,7 +300,8 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     if (!shell::ADDREC(sh, 0))
       st = Status::IOError("LISTA18: no se pudo a\xA4" "adir la familia (\xA8" "disco lleno?)");
     if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
-        !(st = t->PutNumber("DECLANUM", 0)).ok() || !(st = t->PutString("CARACTER", "R ")).ok() ||
+        !(st = t->PutNumber("DECLANUM", 0)).ok() ||
+        !(st = t->PutString(store::field::kCaracter, store::kReservedMark)).ok() ||
         !(st = t->Commit()).ok() || !(st = t->HoldMark(t->RecNo(), 0)).ok()) {
       // Said until a key; the cover sheet typed stays on the screen and
       // the number is asked again, to retry or leave.
@@ -329,25 +331,32 @@ Status SavePage1(Shell& sh, CoverSheet& cs) {
   Status st = t->GoTo(s.MREGISLIS);
   if (!st.ok()) return st;
   if (!(st = LockRecord(sh)).ok()) return st;
-  const std::string family_state = HeadField(t, "ELEDECLAR").substr(0, 1);
-  if (family_state == "C" && HeadField(t, "RENIMPRES").substr(0, 1) == "-") cs.ele_to_store = " ";
+  const char family_state = store::StateCode(store::FieldText(t, store::field::kEledeclar));
+  if (family_state == store::kJoint &&
+      store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+    cs.ele_to_store = " ";
   if (!(st = PutHeadPage1(*t, &cs)).ok() || !(st = t->Commit()).ok()) return st;
   RefreshFamilyVariables(sh, cs);
 
   // 8. The first declarant's record.
   s.MMENUDECLA = "1";
   if (!(st = ReachDeclarant(sh, cs, 1)).ok()) return st;
-  if ((family_state == "I" || family_state == "S") && HeadField(t, "RENIMPRES").substr(0, 1) == "-")
+  if ((family_state == store::kIndividual || family_state == store::kSeparate) &&
+      store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
     cs.ele_to_store = " ";
-  if (HeadField(t, "PATIMPRES").substr(0, 1) == "-") cs.pat_to_store = " ";
+  if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted)
+    cs.pat_to_store = " ";
   if (!(st = PutDeclarant1(*t, cs)).ok() || !(st = t->Commit()).ok()) return st;
 
   // 9. The spouse's record.
   if (cs.conyucla == "+") {
     s.MMENUDECLA = "012";
     if (!(st = ReachDeclarant(sh, cs, 2)).ok()) return st;
-    if (family_state == "S" && HeadField(t, "RENIMPRES").substr(0, 1) == "-") cs.ele_to_store = " ";
-    if (HeadField(t, "PATIMPRES").substr(0, 1) == "-") cs.pat_to_store = " ";
+    if (family_state == store::kSeparate &&
+        store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+      cs.ele_to_store = " ";
+    if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted)
+      cs.pat_to_store = " ";
     if (!(st = PutSpouse(*t, cs)).ok() || !(st = t->Commit()).ok()) return st;
   } else if (!(st = RemoveDeclarant(sh, 2)).ok()) {
     return st;
@@ -358,12 +367,6 @@ Status SavePage1(Shell& sh, CoverSheet& cs) {
 }  // namespace
 
 // ---- Saving, shared with page 2 ----------------------------------------------
-
-std::string HeadField(Table* t, const char* name) {
-  std::string v;
-  t->GetString(name, &v);
-  return v;
-}
 
 Status LockRecord(Shell& sh) {
   if (shell::RECLOCK(sh, 0)) return Status::OK();
@@ -413,11 +416,11 @@ Status StoreStates(Shell& sh, CoverSheet& cs) {
   Status st = t->GoTo(s.MREGISLIS);
   if (!st.ok()) return st;
   if (!(st = LockRecord(sh)).ok()) return st;
-  if (shell::ArchiveNumber(HeadField(t, "RENIMPRES")) < 1 &&
-      !(st = t->PutString("ELEDECLAR", cs.ele_to_store)).ok())
+  if (shell::ArchiveNumber(store::FieldText(t, store::field::kRenimpres)) < 1 &&
+      !(st = t->PutString(store::field::kEledeclar, cs.ele_to_store)).ok())
     return st;
-  if (HeadField(t, "PATIMPRES").substr(0, 1) == "-" &&
-      !(st = t->PutString("PATIMPRES", cs.pat_to_store + " ")).ok())
+  if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted &&
+      !(st = t->PutString(store::field::kPatimpres, cs.pat_to_store + " ")).ok())
     return st;
   if (!(st = t->Commit()).ok()) return st;
   if (s.mem.MMEMDOS == "-") return s.areas->FlushAll(true);
@@ -496,9 +499,11 @@ void ENTRACAR(Shell& sh) {
       Status st = t->GoTo(s.MREGISLIS);
       if (st.ok()) {
         st = LockRecord(sh);
-        if (st.ok()) st = t->PutString("ELEDECLAR", "0");
-        if (st.ok()) st = t->PutString("RENIMPRES", "- ");
-        if (st.ok()) st = t->PutString("PATIMPRES", "0 ");
+        if (st.ok())
+          st = t->PutString(store::field::kEledeclar, std::string(1, store::kNotActivated));
+        if (st.ok()) st = t->PutString(store::field::kRenimpres, store::kNotPrintedMark);
+        if (st.ok())
+          st = t->PutString(store::field::kPatimpres, std::string(1, store::kNotActivated) + " ");
         if (st.ok()) st = t->Commit();
         if (st.ok() && s.mem.MMEMDOS == "-") st = areas.FlushAll(true);
         if (!st.ok()) ShowCoverFailure(sh, st);

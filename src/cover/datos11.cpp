@@ -7,6 +7,7 @@
 #include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 
 namespace declarix::cover {
@@ -178,7 +179,7 @@ Status SavePage2(Shell& sh, CoverSheet& cs) {
   Status st = t->GoTo(s.MREGISLIS);
   if (!st.ok()) return st;
   if (!(st = LockRecord(sh)).ok()) return st;
-  const std::string family_state = HeadField(t, "ELEDECLAR").substr(0, 1);
+  const char family_state = store::StateCode(store::FieldText(t, store::field::kEledeclar));
   if (!(st = PutHeadPage2(*t, cs)).ok() || !(st = t->Commit()).ok()) return st;
   // 5. The children's records.
   s.MMENUDECLA = cs.conyucla == "+" ? "012" : "1";
@@ -190,8 +191,11 @@ Status SavePage2(Shell& sh, CoverSheet& cs) {
     }
     s.MMENUDECLA += static_cast<char>('0' + decl);
     if (!(st = ReachDeclarant(sh, cs, decl)).ok()) return st;
-    if (family_state == "S" && HeadField(t, "RENIMPRES").substr(0, 1) == "-") cs.ele_to_store = " ";
-    if (HeadField(t, "PATIMPRES").substr(0, 1) == "-") cs.pat_to_store = " ";
+    if (family_state == store::kSeparate &&
+        store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kNotPrinted)
+      cs.ele_to_store = " ";
+    if (store::StateCode(store::FieldText(t, store::field::kPatimpres)) == store::kNotPrinted)
+      cs.pat_to_store = " ";
     if (!(st = PutChild(*t, cs, n)).ok() || !(st = t->Commit()).ok()) return st;
   }
   // 6. The states on the head record.

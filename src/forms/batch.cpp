@@ -5,6 +5,7 @@
 
 #include "platform/os/cp850.h"
 #include "shell/locks.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -32,12 +33,13 @@ Status ReadScan(table::Table& t, ScanRecord* r) {
   Status st = t.GetNumber("DECLANUM", &decl);
   r->recno = t.RecNo();
   r->decl = static_cast<int>(decl);
-  for (auto [name, out] : {std::pair<const char*, std::string*>{"CARACTER", &r->caracter},
-                           {"ELEDECLAR", &r->eledeclar},
-                           {"RENIMPRES", &r->renimpres},
-                           {"TIPDECLAR", &r->tipdeclar},
-                           {"DECLANOM", &r->name},
-                           {"DECLADNI", &r->dni}}) {
+  for (auto [name, out] :
+       {std::pair<const char*, std::string*>{store::field::kCaracter, &r->caracter},
+        {store::field::kEledeclar, &r->eledeclar},
+        {store::field::kRenimpres, &r->renimpres},
+        {store::field::kTipdeclar, &r->tipdeclar},
+        {"DECLANOM", &r->name},
+        {"DECLADNI", &r->dni}}) {
     if (st.ok()) st = t.GetString(name, out);
   }
   return st;
@@ -74,7 +76,9 @@ Status ScanFamilies(Session& s, int from, int to, std::vector<ScanFamily>* out) 
 }
 
 bool Qualifies(const ScanRecord& r) {
-  return First(r.renimpres) != '+' && (r.tipdeclar == "O" || r.tipdeclar == "S");
+  const char clase = store::StateCode(r.tipdeclar);
+  return First(r.renimpres) != store::kPrinted &&
+         (clase == store::kOrdinary || clase == store::kSimplified);
 }
 
 BatchReturn ReturnOf(const ScanFamily& f, const ScanRecord& r) {
@@ -116,15 +120,15 @@ bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
   if (!t || !t->GoTo(recno).ok() || t->Eof()) return false;
   if (!lock()) return false;
   bool cleared = false;
-  bool ok = shell::ClearStaleMark(*t, &cleared).ok();
+  bool ok = store::ClearStaleMark(*t, &cleared).ok();
   if (cleared && stale) ++*stale;
   std::string c;
-  ok = ok && t->GetString("CARACTER", &c).ok() && allowed(First(c));
+  ok = ok && t->GetString(store::field::kCaracter, &c).ok() && allowed(First(c));
   if (ok) {
     c.resize(2, ' ');
     c[0] = mark;
     if (mark != ' ') ok = t->HoldMark(recno, 0).ok();
-    ok = ok && t->PutString("CARACTER", c).ok() && t->Commit().ok();
+    ok = ok && t->PutString(store::field::kCaracter, c).ok() && t->Commit().ok();
     if (mark == ' ' || !ok) t->DropMark(recno, 0);
   }
   t->Unlock();
@@ -196,7 +200,7 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
   if (!st.ok()) return st;
   for (const ScanFamily& f : families) {
     // Only this run's own selection: a mark of another run is not taken.
-    if (First(f.head.caracter) != 'I' || !OwnSelection(s, f.head.recno)) continue;
+    if (First(f.head.caracter) != store::kBatchSelected || !OwnSelection(s, f.head.recno)) continue;
     for (const BatchReturn& r : Qualifying(f)) {
       if (static_cast<int>(out->size()) >= quantity) return Status::OK();
       out->push_back(r);
@@ -237,27 +241,26 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
   return c.ok() ? f : c;
 }
 
-Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
-                   const std::vector<BatchReturn>& skip, int to, const RecordLock& lock) {
-  table::WorkAreas& areas = *s.areas;
-  areas.Select(store::kAreaLista);
-  table::Table* t = areas.Current();
-  if (!t) return Status::InvalidArgument("LISTA18 is not open");
-  Status result;
+std::vector<store::PrintedMark> PrintedMarks(const std::vector<BatchReturn>& returns,
+                                             const std::vector<BatchReturn>& skip, char answer,
+                                             std::string_view mmemhaci,
+                                             std::string_view not_printed) {
+  std::vector<store::PrintedMark> marks;
   for (const BatchReturn& r : returns) {
     const bool skipped = std::any_of(skip.begin(), skip.end(), [&r](const BatchReturn& k) {
       return k.recno == r.recno;
     });
     if (skipped) continue;
-    std::string mark = "- ";
-    if (answer == '+') mark = std::string("+") + (s.mem.MMEMHACI == "+" ? r.clase : ' ');
-    Status st = t->GoTo(r.recno);
-    if (st.ok() && !lock()) st = Status::Locked("LISTA18 record " + std::to_string(r.recno));
-    if (st.ok()) st = t->PutString("RENIMPRES", mark);
-    if (st.ok()) st = t->Commit();
-    t->Unlock();
-    if (result.ok() && !st.ok()) result = st;
+    marks.push_back({r.recno, store::IncomePrintedMark(answer, mmemhaci, r.clase, not_printed)});
   }
+  return marks;
+}
+
+Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
+                   const std::vector<BatchReturn>& skip, int to, const RecordLock& lock) {
+  const Status result = store::MarkPrinted(
+      *s.areas, store::field::kRenimpres,
+      PrintedMarks(returns, skip, answer, s.mem.MMEMHACI, store::kNotPrintedMark), lock);
   Status c = ClearSelection(s, to, lock);
   return result.ok() ? c : result;
 }

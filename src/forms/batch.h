@@ -27,6 +27,7 @@
 #include "forms/ficheren.h"
 #include "platform/status.h"
 #include "shell/context.h"
+#include "store/family.h"
 #include "store/session.h"
 
 namespace declarix::forms {
@@ -39,7 +40,7 @@ bool TakeBatchLock(table::WorkAreas& areas);
 
 // Locks the current record of the current work area (RECLOCK of the
 // screens, or of a command); true when held.
-using RecordLock = std::function<bool()>;
+using RecordLock = store::RecordLock;
 
 // A qualifying return of a selected family.
 struct BatchReturn {
@@ -82,6 +83,13 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
 // Then every selected family up to `to` loses its selection mark.
 Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
                    const std::vector<BatchReturn>& skip, int to, const RecordLock& lock);
+
+// The marks of `returns` but those in `skip` for the answer `answer`
+// (store::IncomePrintedMark); `not_printed` for "-".
+std::vector<store::PrintedMark> PrintedMarks(const std::vector<BatchReturn>& returns,
+                                             const std::vector<BatchReturn>& skip, char answer,
+                                             std::string_view mmemhaci,
+                                             std::string_view not_printed);
 
 // Clears this run's selection mark of every family up to `to`.
 Status ClearSelection(Session& s, int to, const RecordLock& lock);

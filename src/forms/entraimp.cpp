@@ -162,7 +162,8 @@ void Option6(Shell& sh) {
     } while (mark != "+" && mark != "-");
     std::vector<BatchReturn> failed;
     for (const auto& f : outcome.failed) failed.push_back(f.first);
-    MarkReturns(s, returns, mark[0], failed, to, lock);
+    const Status marked = MarkReturns(s, returns, mark[0], failed, to, lock);
+    if (!marked.ok()) shell::ShowFailure(sh, marked, u8"¡ NO MARCADA : "_cp);
     return;
   }
 }

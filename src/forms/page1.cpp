@@ -27,6 +27,7 @@
 #include "forms/page_kit.h"
 #include "forms/pages.h"
 #include "forms/submission_format.h"
+#include "store/family.h"
 #include "store/schema.h"
 
 namespace declarix::forms {
@@ -39,18 +40,17 @@ constexpr int kDwellingSlots = 6;
 constexpr int kDependants = 12;
 constexpr int kAscendants = 4;
 
-// Offsets in the positional blocks of LISTA18.
-constexpr int kChildCla = 0, kChildDni = 1, kChildNom = 2, kChildFam = 4, kChildDis = 5,
-              kChildCon = 6;
-constexpr int kChildPersonBirth = 1, kChildPersonBor = 7, kChildPersonAdopt = 8,
-              kChildPersonDeath = 9;
-constexpr int kDepDni = 0, kDepNom = 1, kDepFam = 3, kDepDis = 4, kDepCon = 5, kDepRed = 6;
-constexpr int kDepPersonBirth = 0, kDepPersonAdopt = 1, kDepPersonDeath = 2;
+namespace lista = store::lista;
+using lista::ChildLine;
+using lista::ChildPerson;
+using lista::DependantLine;
+using lista::DependantPerson;
+using lista::Person;
 
-int ChildPos(int n, int off) { return store::kListaChildBlock + 8 * (n - 1) + off; }
-int ChildPersonPos(int n, int off) { return store::kListaChildPerson + 10 * (n - 1) + off; }
-int DepPos(int n, int off) { return store::kListaDependantBlock + 7 * (n - 1) + off; }
-int DepPersonPos(int n, int off) { return store::kListaDependantPerson + 4 * (n - 1) + off; }
+int ChildPos(int n, int k) { return lista::ChildLineField(n, k); }
+int ChildPersonPos(int n, int k) { return lista::ChildPersonField(n, k); }
+int DepPos(int n, int k) { return lista::DependantLineField(n, k); }
+int DepPersonPos(int n, int k) { return lista::DependantPersonField(n, k); }
 
 using boxes::Slice;
 using kit::kReservedPage;
@@ -343,23 +343,26 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   };
   // 1. Descendants and other dependants.
   if (couple_return) {
-    for (int n = 1; n <= 6; ++n) {
-      const char con = First(fam.At(ChildPos(n, kChildCon)));
-      if (Trim(fam.At(ChildPos(n, kChildNom))).empty() || con == '-') continue;
-      entry(fam.At(ChildPos(n, kChildDni)), fam.At(ChildPos(n, kChildNom)),
-            fam.DateAt(ChildPersonPos(n, kChildPersonBirth)),
-            fam.DateAt(ChildPersonPos(n, kChildPersonAdopt)), First(fam.At(ChildPos(n, kChildDis))),
-            con, First(fam.At(ChildPos(n, kChildFam))),
-            fam.DateAt(ChildPersonPos(n, kChildPersonDeath)));
+    for (int n = 1; n <= lista::kChildren; ++n) {
+      const char con = First(fam.At(ChildPos(n, ChildLine::kCon)));
+      if (Trim(fam.At(ChildPos(n, ChildLine::kNom))).empty() || con == '-') continue;
+      entry(fam.At(ChildPos(n, ChildLine::kDni)), fam.At(ChildPos(n, ChildLine::kNom)),
+            fam.DateAt(ChildPersonPos(n, Person::kNac)),
+            fam.DateAt(ChildPersonPos(n, ChildPerson::kAdo)),
+            First(fam.At(ChildPos(n, ChildLine::kDis))), con,
+            First(fam.At(ChildPos(n, ChildLine::kRel))),
+            fam.DateAt(ChildPersonPos(n, ChildPerson::kFal)));
     }
-    for (int n = 1; n <= 4; ++n) {
-      const char con = First(fam.At(DepPos(n, kDepCon)));
-      const char code = First(fam.At(DepPos(n, kDepFam)));
-      if (Trim(fam.At(DepPos(n, kDepNom))).empty() || con == '-' || code == '5') continue;
-      entry(fam.At(DepPos(n, kDepDni)), fam.At(DepPos(n, kDepNom)),
-            fam.DateAt(DepPersonPos(n, kDepPersonBirth)),
-            fam.DateAt(DepPersonPos(n, kDepPersonAdopt)), First(fam.At(DepPos(n, kDepDis))), con,
-            code, fam.DateAt(DepPersonPos(n, kDepPersonDeath)));
+    for (int n = 1; n <= lista::kDependants; ++n) {
+      const char con = First(fam.At(DepPos(n, DependantLine::kCon)));
+      const char code = First(fam.At(DepPos(n, DependantLine::kRel)));
+      if (Trim(fam.At(DepPos(n, DependantLine::kNom))).empty() || con == '-' || code == '5')
+        continue;
+      entry(fam.At(DepPos(n, DependantLine::kDni)), fam.At(DepPos(n, DependantLine::kNom)),
+            fam.DateAt(DepPersonPos(n, DependantPerson::kNac)),
+            fam.DateAt(DepPersonPos(n, DependantPerson::kAdo)),
+            First(fam.At(DepPos(n, DependantLine::kDis))), con, code,
+            fam.DateAt(DepPersonPos(n, DependantPerson::kFal)));
     }
   }
   for (int e = written; e < kDependants; ++e) {
@@ -374,14 +377,15 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   }
   // 3. Non-resident family deduction of a child.
   bool bor = false;
-  for (int n = 1; n <= 6; ++n) bor = bor || First(fam.At(ChildPersonPos(n, kChildPersonBor))) == '+';
+  for (int n = 1; n <= lista::kChildren; ++n)
+    bor = bor || First(fam.At(ChildPersonPos(n, Person::kBor))) == '+';
   F_IMPR(l, bor ? "1" : "0", 1);
   // 4. Children who file, on a joint return.
   int filers = 0;
   if (r.Joint()) {
-    for (int n = 1; n <= 6 && filers < 4; ++n) {
-      if (First(fam.At(ChildPos(n, kChildCla))) != '+') continue;
-      Nif(l, fam.At(ChildPos(n, kChildDni)));
+    for (int n = 1; n <= lista::kChildren && filers < 4; ++n) {
+      if (First(fam.At(ChildPos(n, ChildLine::kCla))) != '+') continue;
+      Nif(l, fam.At(ChildPos(n, ChildLine::kDni)));
       ++filers;
     }
   }
@@ -405,17 +409,17 @@ void IMPR1B(const FormReturn& r, PageState& p) {
   int asc = 0;
   std::array<std::pair<std::string, Date>, 2> asc_dead{};
   int asc_deaths = 0;
-  for (int n = 1; n <= 4 && asc < kAscendants; ++n) {
-    const char con = First(fam.At(DepPos(n, kDepCon)));
-    if (First(fam.At(DepPos(n, kDepFam))) != '5' || Trim(fam.At(DepPos(n, kDepNom))).empty() ||
-        con == '-')
+  for (int n = 1; n <= lista::kDependants && asc < kAscendants; ++n) {
+    const char con = First(fam.At(DepPos(n, DependantLine::kCon)));
+    if (First(fam.At(DepPos(n, DependantLine::kRel))) != '5' ||
+        Trim(fam.At(DepPos(n, DependantLine::kNom))).empty() || con == '-')
       continue;
     if (!r.Joint() && con != static_cast<char>('0' + r.declarant)) continue;
     ++asc;
-    Nif(l, fam.At(DepPos(n, kDepDni)), {"NO"});
-    F_IMPR(l, fam.At(DepPos(n, kDepNom)), 60, true, true);
-    F_IMPR(l, fam.DateAt(DepPersonPos(n, kDepPersonBirth)));
-    F_IMPR(l, Disability(First(fam.At(DepPos(n, kDepDis)))), 1);
+    Nif(l, fam.At(DepPos(n, DependantLine::kDni)), {"NO"});
+    F_IMPR(l, fam.At(DepPos(n, DependantLine::kNom)), 60, true, true);
+    F_IMPR(l, fam.DateAt(DepPersonPos(n, DependantPerson::kNac)));
+    F_IMPR(l, Disability(First(fam.At(DepPos(n, DependantLine::kDis)))), 1);
     const char* link = " ";
     if (r.Joint() || r.declarant == 1) {
       link = con == '1' ? "1" : con == '2' ? "2" : " ";
@@ -423,11 +427,11 @@ void IMPR1B(const FormReturn& r, PageState& p) {
       link = con == '1' ? "2" : con == '2' ? "1" : " ";
     }
     F_IMPR(l, link, 1);
-    const int64_t red = fam.NumberAt(DepPos(n, kDepRed));
+    const int64_t red = fam.NumberAt(DepPos(n, DependantLine::kNum));
     F_IMPR(l, red > 0 ? std::to_string(red + 1).substr(0, 1) : " ", 1);
-    const Date death = fam.DateAt(DepPersonPos(n, kDepPersonDeath));
+    const Date death = fam.DateAt(DepPersonPos(n, DependantPerson::kFal));
     if (!death.empty() && asc_deaths < 2)
-      asc_dead[static_cast<size_t>(asc_deaths++)] = {fam.At(DepPos(n, kDepDni)), death};
+      asc_dead[static_cast<size_t>(asc_deaths++)] = {fam.At(DepPos(n, DependantLine::kDni)), death};
   }
   for (int e = asc; e < kAscendants; ++e) {
     l.Blanks(69);

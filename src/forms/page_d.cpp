@@ -16,6 +16,7 @@
 #include "calc/slots.h"
 #include "forms/page_kit.h"
 #include "forms/pages.h"
+#include "store/family.h"
 
 namespace declarix::forms {
 
@@ -70,7 +71,7 @@ void IMPRD(const FormReturn& r, PageState& p) {
   F_IMPR(l, r.Slot(kStateNetTax));
   F_IMPR(l, r.Slot(kRegionalNetTax));
   F_IMPR(l, res.R);
-  F_IMPR(l, r.records.head.C("ELEDECLAR") == 'C' ? "2" : "1", 1);
+  F_IMPR(l, r.records.head.C(store::field::kEledeclar) == store::kJoint ? "2" : "1", 1);
   F_IMPR(l, res.suspended ? "1" : "0", 1);
   F_IMPR(l, r.Slot(kPreviousSelfAssessment).is_zero() ? Money() : r.ReturnRecord().M("CUOTA"));
 

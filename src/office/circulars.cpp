@@ -8,6 +8,7 @@
 #include "platform/os/cp850.h"
 #include "platform/os/file.h"
 #include "shell/kit.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "view/print_route.h"
@@ -182,11 +183,14 @@ Status SelectDeclarants(table::WorkAreas& areas, const CircularSelection& sel,
     if (fam != family) {
       family = static_cast<int>(fam);
       std::string ele, pat;
-      (void)t->GetString("ELEDECLAR", &ele);
-      (void)t->GetString("PATIMPRES", &pat);
+      (void)t->GetString(store::field::kEledeclar, &ele);
+      (void)t->GetString(store::field::kPatimpres, &pat);
       ele = Pad(ele, 1);
       pat = Pad(pat, 2);
-      const bool pending = ele == " " || (ele == "0" && pat == "0 ") || pat == "  ";
+      const bool not_activated = store::StateCode(ele) == store::kNotActivated &&
+                                 pat == std::string(1, store::kNotActivated) + " ";
+      const bool pending =
+          ele == store::kIncomeInPreparation || not_activated || pat == store::kWealthPending;
       qualifies = fam >= sel.lo && ((sel.pending && sel.finished) ||
                                     (sel.pending && !sel.finished && pending) ||
                                     (!sel.pending && sel.finished && !pending));

@@ -8,6 +8,7 @@
 #include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/red.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -22,17 +23,18 @@ using shell::Shell;
 
 namespace {
 
-std::string Get(const table::Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
-}
-
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
+// A return that could not be marked: said on row 23 until a key.
+void ShowNotMarked(Shell& sh, const Status& st) {
+  shell::Beep(sh);
+  Message(sh, (u8"¡ NO MARCADA : "_cp + cp850::FromUtf8(st.ToString())).substr(0, 70));
+  sh.con.GetKey();
+}
+
 const char* ClassText(char c) {
-  if (c == 'S') return "SIMPLIFICADA";
-  if (c == 'C') return "MODELO 104  ";
+  if (c == store::kSimplified) return "SIMPLIFICADA";
+  if (c == store::kModel104) return "MODELO 104  ";
   return "ORDINARIA   ";
 }
 
@@ -47,14 +49,6 @@ bool AskSign(Shell& sh, int col, std::string* answer) {
 
 }  // namespace
 
-bool WealthFinished(std::string_view patimpres) {
-  return !patimpres.empty() && patimpres[0] != ' ' && patimpres[0] != '0';
-}
-
-bool IncomeFinished(char eledeclar) {
-  return eledeclar == 'I' || eledeclar == 'S' || eledeclar == 'C';
-}
-
 Status DirectReturns(table::WorkAreas& areas, int family, std::string_view keys, char* eledeclar,
                      std::vector<forms::BatchReturn>* out) {
   out->clear();
@@ -66,13 +60,13 @@ Status DirectReturns(table::WorkAreas& areas, int family, std::string_view keys,
     r.family = family;
     r.declarant = decl;
     r.recno = t.RecNo();
-    r.clase = First(Get(t, "TIPDECLAR"));
-    r.name = Get(t, "DECLANOM");
-    r.dni = Get(t, "DECLADNI");
+    r.clase = First(store::FieldText(t, store::field::kTipdeclar));
+    r.name = store::FieldText(t, "DECLANOM");
+    r.dni = store::FieldText(t, "DECLADNI");
     out->push_back(r);
   };
-  *eledeclar = First(Get(t, "ELEDECLAR"));
-  if (*eledeclar == 'C') {
+  *eledeclar = First(store::FieldText(t, store::field::kEledeclar));
+  if (*eledeclar == store::kJoint) {
     take(0);
     return Status::OK();
   }
@@ -86,25 +80,9 @@ Status DirectReturns(table::WorkAreas& areas, int family, std::string_view keys,
 
 Status MarkDirect(Session& s, const std::vector<forms::BatchReturn>& returns, char answer,
                   const std::vector<forms::BatchReturn>& skip, const forms::RecordLock& lock) {
-  table::WorkAreas& areas = *s.areas;
-  areas.Select(store::kAreaLista);
-  table::Table* t = areas.Current();
-  if (!t) return Status::InvalidArgument("LISTA18 is not open");
-  Status result;
-  for (const forms::BatchReturn& r : returns) {
-    if (std::any_of(skip.begin(), skip.end(),
-                    [&r](const forms::BatchReturn& k) { return k.recno == r.recno; }))
-      continue;
-    const std::string mark =
-        answer == '+' ? std::string("+") + (s.mem.MMEMHACI == "+" ? r.clase : ' ') : "  ";
-    Status st = t->GoTo(r.recno);
-    if (st.ok() && !lock()) st = Status::Locked("LISTA18 record " + std::to_string(r.recno));
-    if (st.ok()) st = t->PutString("RENIMPRES", mark);
-    if (st.ok()) st = t->Commit();
-    t->Unlock();
-    if (result.ok() && !st.ok()) result = st;
-  }
-  return result;
+  return store::MarkPrinted(
+      *s.areas, store::field::kRenimpres,
+      forms::PrintedMarks(returns, skip, answer, s.mem.MMEMHACI, store::kFree), lock);
 }
 
 void IMPRDIRE(Shell& sh) {
@@ -137,7 +115,7 @@ void IMPRDIRE(Shell& sh) {
     table::Table* head = areas.Current();
     if (!head || !head->GoTo(s.MREGISLIS).ok() || head->Eof()) break;
     if (First(answer) == '1') {
-      if (!IncomeFinished(First(Get(*head, "ELEDECLAR")))) {
+      if (!store::IncomeFinished(First(store::FieldText(*head, store::field::kEledeclar)))) {
         shell::Beep(sh);
         Message(sh, u8"¡ RENTA SIN ACABAR !. Pulse una tecla ..."_cp);
         sh.con.GetKey();
@@ -145,8 +123,8 @@ void IMPRDIRE(Shell& sh) {
       }
       IMPDIRRE(sh);
     } else {
-      const std::string pat = Get(*head, "PATIMPRES");
-      if (!WealthFinished(pat)) {
+      const std::string pat = store::FieldText(*head, store::field::kPatimpres);
+      if (!store::WealthFinished(pat)) {
         shell::Beep(sh);
         Message(sh, First(pat) == '0' ? u8"¡ PATRIMONIO SIN ACTIVAR !. Pulse una tecla ..."_cp
                                       : u8"¡ PATRIMONIO SIN ACABAR !. Pulse una tecla ..."_cp);
@@ -178,10 +156,12 @@ void IMPDIRRE(Shell& sh) {
   auto state = [](const forms::BatchReturn& r, table::WorkAreas& a) {
     a.Select(store::kAreaLista);
     table::Table* t = a.Current();
-    return t && t->GoTo(r.recno).ok() && First(Get(*t, "RENIMPRES")) == '+' ? "IMPRESA  "
-                                                                            : "PENDIENTE";
+    return t && t->GoTo(r.recno).ok() &&
+                   First(store::FieldText(*t, store::field::kRenimpres)) == store::kPrinted
+               ? "IMPRESA  "
+               : "PENDIENTE";
   };
-  if (eledeclar == 'C') {
+  if (eledeclar == store::kJoint) {
     char num[8];
     std::snprintf(num, sizeof num, "%3d", s.MNUMERO % 1000);
     shell::Blank(sh, 1, 1, 1, 78);
@@ -236,7 +216,9 @@ void IMPDIRRE(Shell& sh) {
   if (!AskSign(sh, 54, &mark)) return;
   std::vector<forms::BatchReturn> failed;
   for (const auto& f : outcome.failed) failed.push_back(f.first);
-  MarkDirect(s, returns, mark[0], failed, [&sh]() { return shell::RECLOCK(sh, 0); });
+  const Status marked =
+      MarkDirect(s, returns, mark[0], failed, [&sh]() { return shell::RECLOCK(sh, 0); });
+  if (!marked.ok()) ShowNotMarked(sh, marked);
   areas.Select(store::kAreaLista);
   if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
 }
@@ -245,24 +227,19 @@ Status MarkWealth(Session& s, int family, std::string_view keys, char answer,
                   const forms::WealthOutcome& outcome, const forms::RecordLock& lock) {
   table::WorkAreas& areas = *s.areas;
   const std::string mark =
-      answer == '+' ? std::string("+") + (s.mem.MMEMHACI.empty() ? ' ' : s.mem.MMEMHACI[0]) : "- ";
-  Status result;
+      answer == store::kPrinted
+          ? std::string(1, store::kPrinted) + (s.mem.MMEMHACI.empty() ? ' ' : s.mem.MMEMHACI[0])
+          : store::kNotPrintedMark;
+  std::vector<store::PrintedMark> marks;
   for (char k : keys) {
     if (k < '1' || k > '8') continue;
     const int decl = k - '0';
     // A return whose file could not be written is not marked.
     if (outcome.Failed(decl)) continue;
     if (!store::GotoDeclarant(areas, family, decl)) continue;
-    table::Table* t = areas.Current();
-    Status st;
-    if (!lock()) st = Status::Locked("LISTA18 record " + std::to_string(t->RecNo()));
-    if (st.ok()) st = t->PutString("PATIMPRES", mark);
-    if (st.ok()) st = t->Commit();
-    t->Unlock();
-    if (result.ok() && !st.ok()) result = st;
+    marks.push_back({areas.At(store::kAreaLista)->RecNo(), mark});
   }
-  areas.Select(store::kAreaLista);
-  return result;
+  return store::MarkPrinted(areas, store::field::kPatimpres, marks, lock);
 }
 
 void IMPDIRPA(Shell& sh) {
@@ -280,9 +257,12 @@ void IMPDIRPA(Shell& sh) {
   for (char k : keys) {
     if (store::GotoDeclarant(areas, s.MNUMERO, k - '0')) {
       const table::Table& t = *areas.Current();
-      shell::Say(sh, row, 2, std::string(1, k) + ".- " + Get(t, "DECLANOM"));
-      shell::Say(sh, row, 51, First(Get(t, "PATOBLIG")) == '+' ? "SI" : "NO");
-      shell::Say(sh, row, 62, First(Get(t, "PATIMPRES")) == '+' ? "IMPRESA  " : "PENDIENTE");
+      shell::Say(sh, row, 2, std::string(1, k) + ".- " + store::FieldText(t, "DECLANOM"));
+      shell::Say(sh, row, 51, First(store::FieldText(t, "PATOBLIG")) == '+' ? "SI" : "NO");
+      shell::Say(sh, row, 62,
+                 First(store::FieldText(t, store::field::kPatimpres)) == store::kPrinted
+                     ? "IMPRESA  "
+                     : "PENDIENTE");
     }
     ++row;
   }
@@ -332,11 +312,7 @@ void IMPDIRPA(Shell& sh) {
   if (!AskSign(sh, 54, &mark)) return;
   const Status st = MarkWealth(s, s.MNUMERO, keys, mark[0], outcome,
                                [&sh]() { return shell::RECLOCK(sh, 0); });
-  if (!st.ok()) {
-    shell::Beep(sh);
-    Message(sh, (u8"¡ NO MARCADA : "_cp + cp850::FromUtf8(st.ToString())).substr(0, 70));
-    sh.con.GetKey();
-  }
+  if (!st.ok()) ShowNotMarked(sh, st);
   areas.Select(store::kAreaLista);
   if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
 }

@@ -26,12 +26,6 @@ namespace declarix::office {
 Status DirectReturns(table::WorkAreas& areas, int family, std::string_view keys, char* eledeclar,
                      std::vector<forms::BatchReturn>* out);
 
-// True for a finished income return ("I", "S", "C").
-bool IncomeFinished(char eledeclar);
-// True for a finished wealth return: the family's PATIMPRES neither blank
-// (in preparation) nor "0" (no wealth return).
-bool WealthFinished(std::string_view patimpres);
-
 // The marking of the wealth returns of `keys` after their preparation:
 // "+" writes PATIMPRES "+" followed by MMEMHACI, any other answer "- ".
 // Declarants whose file failed keep their state.

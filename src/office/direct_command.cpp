@@ -14,6 +14,7 @@
 #include "shell/context.h"
 #include "shell/locks.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -41,12 +42,6 @@ bool Sign(const std::string& text, std::optional<char>* out) {
   if (out->has_value() || (text != "+" && text != "-")) return false;
   *out = text[0];
   return true;
-}
-
-std::string Get(const table::Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
 }
 
 // One line on standard error: "declarix: " and the message without its
@@ -155,7 +150,7 @@ int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
     SayFamily(err, family, u8" ¡ NO EXISTE !");
     return kExitRefused;
   }
-  if (shell::ArchiveNumber(Get(*t, "RENIMPRES")) >= 1) {
+  if (shell::ArchiveNumber(store::FieldText(*t, store::field::kRenimpres)) >= 1) {
     SayFamily(err, family, u8" ¡ DECLARACION GUARDADA !");
     return kExitRefused;
   }
@@ -167,7 +162,7 @@ int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
   // The reservation, as a workstation takes it.
   const uint32_t head = t->RecNo();
   bool stale = false;
-  st = shell::TakeFamily(*t, &stale);
+  st = store::TakeFamily(*t, &stale);
   if (st.IsLocked()) {
     SayFamily(err, family, u8" ¡ DECLARACION RESERVADA !");
     return kExitRefused;
@@ -182,14 +177,16 @@ int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
   // The head record stays locked while the family is open; marks are
   // written under each record's own lock.
   std::string children[6];
-  for (int n = 1; n <= 6; ++n) children[n - 1] = Get(*t, ("HIJO" + std::to_string(n) + "CLA").c_str());
-  std::string keys = shell::DeclarantKeys(Get(*t, "CONYUCLA") == "+", children);
+  for (int n = 1; n <= store::lista::kChildren; ++n)
+    children[n - 1] =
+        store::FieldText(*t, store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
+  std::string keys = shell::DeclarantKeys(store::FieldText(*t, "CONYUCLA") == "+", children);
   keys.erase(0, keys.find_first_not_of('0'));
   FamilyOutcome outcome;
   if (st.ok()) st = prepare(s, areas, keys, &outcome);
   // The family is given back.
   table::SleepPause pause;
-  Status rel = shell::GiveBackFamily(areas, head, pause, kLockSeconds);
+  Status rel = store::GiveBackFamily(areas, head, pause, kLockSeconds);
   areas.CloseAll();
   if (st.ok()) st = rel;
   for (const std::string& p : outcome.written) std::fprintf(out, "%s\n", p.c_str());
@@ -213,7 +210,10 @@ int PrepareCommand(const std::string& data_dir, const std::vector<std::string>& 
       data_dir, family, out, err,
       [](const table::Table& head, int* rc) -> const char8_t* {
         *rc = kExitError;
-        return IncomeFinished(Get(head, "ELEDECLAR").c_str()[0]) ? nullptr : u8" ¡ RENTA SIN ACABAR !";
+        return store::IncomeFinished(
+                   store::StateCode(store::FieldText(head, store::field::kEledeclar)))
+                   ? nullptr
+                   : u8" ¡ RENTA SIN ACABAR !";
       },
       [&](Session& s, table::WorkAreas& areas, const std::string& keys, FamilyOutcome* result) {
         char eledeclar = ' ';
@@ -245,8 +245,8 @@ int PrepareWealthCommand(const std::string& data_dir, const std::vector<std::str
       data_dir, family, out, err,
       [](const table::Table& head, int* rc) -> const char8_t* {
         *rc = kExitError;
-        const std::string pat = Get(head, "PATIMPRES");
-        if (WealthFinished(pat)) return nullptr;
+        const std::string pat = store::FieldText(head, store::field::kPatimpres);
+        if (store::WealthFinished(pat)) return nullptr;
         return pat.substr(0, 1) == "0" ? u8" ¡ PATRIMONIO SIN ACTIVAR !" : u8" ¡ PATRIMONIO SIN ACABAR !";
       },
       [&](Session& s, table::WorkAreas& areas, const std::string& keys, FamilyOutcome* result) {

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
+#include "store/family.h"
 #include "store/items.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -15,12 +16,6 @@
 namespace declarix::office {
 
 namespace {
-
-std::string Get(const table::Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
-}
 
 std::string Padded(int64_t n, int width) {
   char buf[32];
@@ -67,14 +62,16 @@ Status ENTELEME(view::Output& o) {
   headings[0] = {"MATRIM.", family_name};
   if (store::SeekFamily(areas, s.MNUMERO)) {
     std::string kin[6];
-    for (int n = 1; n <= 6; ++n) kin[n - 1] = Get(*lista, ("HIJO" + std::to_string(n) + "PAR").c_str());
+    for (int n = 1; n <= store::lista::kChildren; ++n)
+      kin[n - 1] =
+          store::FieldText(*lista, store::lista::ChildLineField(n, store::lista::ChildLine::kPar));
     while (!lista->Eof()) {
       int64_t num = 0, d = 0;
       if (!lista->GetNumber("RENTANUM", &num).ok() || num != s.MNUMERO) break;
       lista->GetNumber("DECLANUM", &d);
       if (d >= 1 && d <= 8 && headings.count(static_cast<int>(d)) == 0) {
         Heading h;
-        h.name = RTrim(Get(*lista, "DECLANOM"));
+        h.name = RTrim(store::FieldText(*lista, "DECLANOM"));
         if (d == 1) h.label = "DECLAR.";
         else if (d == 2) h.label = "CONYUG.";
         else h.label = kin[d - 3] + " " + std::to_string(d - 2);
@@ -130,7 +127,7 @@ Status ENTELEME(view::Output& o) {
       read_status = r;
       return false;
     }
-    const std::string clave = Get(t, "CLAVE");
+    const std::string clave = store::FieldText(t, "CLAVE");
     if (clave == "FA" || clave == "FB") return true;
     if (decl != current) {
       current = static_cast<int>(decl);
@@ -142,8 +139,8 @@ Status ENTELEME(view::Output& o) {
     }
     page_break(1);
     write(1, 2,
-          Padded(element, 10) + "  " + ShownSection(Get(t, "APARTADO")) + "    " +
-              store::F_DEVUPA(clave) + "   " + RTrim(Get(t, "TEXTO")));
+          Padded(element, 10) + "  " + ShownSection(store::FieldText(t, "APARTADO")) + "    " +
+              store::F_DEVUPA(clave) + "   " + RTrim(store::FieldText(t, "TEXTO")));
     return true;
   });
   areas.Select(remembered);

@@ -7,6 +7,7 @@
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -30,12 +31,6 @@ struct Family {
   Person head;  // DECLANUM 0
   std::vector<Person> declarants;
 };
-
-std::string Text(const table::Table& t, const char* name) {
-  std::string v;
-  t.GetString(name, &v);
-  return v;
-}
 
 std::string Json(const std::string& cp850) {
   std::string out = "\"";
@@ -89,7 +84,7 @@ bool AllPrinted(const Family& f) {
   const auto r = Returns(f);
   if (r.empty()) return false;
   for (const Person* p : r)
-    if (p->renimpres.empty() || p->renimpres[0] != '+') return false;
+    if (store::StateCode(p->renimpres) != store::kPrinted) return false;
   return true;
 }
 
@@ -165,11 +160,11 @@ int FamiliesCommand(const std::string& data_dir, const std::vector<std::string>&
       r.GetNumber("DECLANUM", &decl);
       Person p;
       p.number = static_cast<int>(decl);
-      p.name = Text(r, "DECLANOM");
-      p.eledeclar = Text(r, "ELEDECLAR");
-      p.renimpres = Text(r, "RENIMPRES");
-      p.patimpres = Text(r, "PATIMPRES");
-      p.caracter = Text(r, "CARACTER");
+      p.name = store::FieldText(r, "DECLANOM");
+      p.eledeclar = store::FieldText(r, store::field::kEledeclar);
+      p.renimpres = store::FieldText(r, store::field::kRenimpres);
+      p.patimpres = store::FieldText(r, store::field::kPatimpres);
+      p.caracter = store::FieldText(r, store::field::kCaracter);
       Family& f = families[static_cast<int>(family)];
       f.number = static_cast<int>(family);
       if (decl == 0)

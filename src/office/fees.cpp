@@ -6,6 +6,7 @@
 #include "platform/table/locks.h"
 #include "platform/table/reclock.h"
 #include "shell/context.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -14,18 +15,6 @@ namespace declarix::office {
 using table::Table;
 
 namespace {
-
-std::string Get(Table& t, const char* field) {
-  std::string v;
-  (void)t.GetString(field, &v);
-  return v;
-}
-
-int64_t Num(Table& t, const char* field) {
-  int64_t v = 0;
-  (void)t.GetNumber(field, &v);
-  return v;
-}
 
 std::string Pad(std::string s, size_t n) {
   s.resize(n, ' ');
@@ -102,18 +91,22 @@ Status ReadInvoiceRecords(table::WorkAreas& areas, int family, int decl, Invoice
   if (!st.ok()) return st;
   int n = 0;
   first_text->clear();
+  Status damaged;
   st = store::ForEachWithPrefix(*t, store::DeclarantKey(family, decl) + kClaveFeeLine,
                                 [&](Table& r) {
-                                  const std::string texto = Pad(Get(r, "TEXTO"), 70);
+                                  store::FieldReader f(r);
+                                  const std::string texto = Pad(f.Text("TEXTO"), 70);
                                   if (n == 0) *first_text = texto;
                                   FeeLine& l = inv->lines[n];
                                   l.recno = r.RecNo();
                                   l.text = texto.substr(28, kConceptWidth);
                                   l.iva = texto.substr(58, 1);
                                   l.ret = texto.substr(59, 1);
-                                  l.amount = Money::FromCents(Num(r, "VALOR"));
-                                  return ++n < 3;
+                                  l.amount = Money::FromCents(f.Number("VALOR"));
+                                  damaged = f.status();
+                                  return damaged.ok() && ++n < 3;
                                 });
+  if (st.ok()) st = damaged;
   if (!st.ok()) {
     (void)t->SetOrder(store::kOrderFamilyDeclSection);
     return st;
@@ -121,7 +114,7 @@ Status ReadInvoiceRecords(table::WorkAreas& areas, int family, int decl, Invoice
   st = store::ForEachWithPrefix(*t, store::DeclarantKey(family, decl) + kClavePayment,
                                 [&](Table& r) {
                                   inv->pay_recno = r.RecNo();
-                                  inv->payment = Pad(Get(r, "TEXTO"), kPaymentWidth);
+                                  inv->payment = Pad(store::FieldText(r, "TEXTO"), kPaymentWidth);
                                   return false;
                                 });
   Status st2 = t->SetOrder(store::kOrderFamilyDeclSection);
@@ -237,7 +230,7 @@ Status ReadConcepts(table::WorkAreas& areas, std::array<Concept, 9>* out) {
     if (!st.ok()) return st;
     Concept c;
     if (!t->Eof()) {
-      const std::string texto = Pad(Get(*t, "TEXTO"), 80);
+      const std::string texto = Pad(store::FieldText(*t, "TEXTO"), 80);
       c.text = texto.substr(0, kConceptWidth);
       c.iva = texto.substr(30, 1);
       c.ret = texto.substr(31, 1);
@@ -260,7 +253,7 @@ Status WriteConcepts(table::WorkAreas& areas, const std::array<Concept, 9>& conc
       st = Status::Locked("RENTEXTO record " + std::to_string(n));
       break;
     }
-    const std::string old = Pad(Get(*t, "TEXTO"), 80);
+    const std::string old = Pad(store::FieldText(*t, "TEXTO"), 80);
     const Concept& c = concepts[n - 1];
     char amount[16];
     std::snprintf(amount, sizeof amount, "%10s", c.amount.ToString().c_str());
@@ -397,14 +390,21 @@ Status NumberInvoices(Session& s, int start, Date date, int lo, int hi,
   std::vector<std::pair<Numbered, std::vector<uint32_t>>> found;
   if (st.ok()) st = t->Seek(store::FamilyKey(std::max(lo, 0)));
   while (st.ok() && !t->Eof()) {
-    const int fam = static_cast<int>(Num(*t, "RENTANUM"));
+    store::FieldReader f(*t);
+    const int fam = static_cast<int>(f.Number("RENTANUM"));
+    const int decl = static_cast<int>(f.Number("DECLANUM"));
+    if (!(st = f.status()).ok()) break;
     if (fam > hi) break;
-    if (Get(*t, "CLAVE") == kClaveFeeLine && fam >= lo) {
-      const int decl = static_cast<int>(Num(*t, "DECLANUM"));
+    if (f.Text("CLAVE") == kClaveFeeLine && fam >= lo) {
       std::vector<uint32_t> recs;
-      const bool prepared = FeeLineNumber(Get(*t, "TEXTO")) == 0;
-      while (!t->Eof() && Num(*t, "RENTANUM") == fam && Num(*t, "DECLANUM") == decl &&
-             Get(*t, "CLAVE") == kClaveFeeLine) {
+      const bool prepared = FeeLineNumber(f.Text("TEXTO")) == 0;
+      for (;;) {
+        store::FieldReader line(*t);
+        if (t->Eof() || line.Number("RENTANUM") != fam || line.Number("DECLANUM") != decl ||
+            line.Text("CLAVE") != kClaveFeeLine) {
+          st = line.status();
+          break;
+        }
         recs.push_back(t->RecNo());
         st = t->Skip();
         if (!st.ok()) break;
@@ -425,7 +425,7 @@ Status NumberInvoices(Session& s, int start, Date date, int lo, int hi,
         st = Status::Locked("RENTA18 record " + std::to_string(r));
         break;
       }
-      const std::string old = Pad(Get(*t, "TEXTO"), 70);
+      const std::string old = Pad(store::FieldText(*t, "TEXTO"), 70);
       char num[8];
       std::snprintf(num, sizeof num, "%4d", number);
       st = t->PutString("TEXTO", std::string(num) + date.ToDmy() + old.substr(12));
@@ -458,13 +458,15 @@ Status FindInvoices(table::WorkAreas& areas, const InvoiceQuery& q, std::vector<
   std::vector<std::pair<int, int>> who;
   if (st.ok()) st = t->Seek(store::FamilyKey(std::max(q.fam_lo, 0)));
   while (st.ok() && !t->Eof()) {
-    const int fam = static_cast<int>(Num(*t, "RENTANUM"));
+    store::FieldReader f(*t);
+    const int fam = static_cast<int>(f.Number("RENTANUM"));
+    const int decl = static_cast<int>(f.Number("DECLANUM"));
+    if (!(st = f.status()).ok()) break;
     if (fam > q.fam_hi) break;
-    if (fam >= q.fam_lo && Get(*t, "CLAVE") == kClaveFeeLine) {
-      const std::string texto = Get(*t, "TEXTO");
+    if (fam >= q.fam_lo && f.Text("CLAVE") == kClaveFeeLine) {
+      const std::string texto = f.Text("TEXTO");
       const int n = FeeLineNumber(texto);
       const Date d = FeeLineDate(texto);
-      const int decl = static_cast<int>(Num(*t, "DECLANUM"));
       const bool in = n >= q.num_lo && n <= q.num_hi &&
                       (q.date_lo.empty() || (!d.empty() && !(d < q.date_lo))) &&
                       (q.date_hi.empty() || (!d.empty() && !(q.date_hi < d)));

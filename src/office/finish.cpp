@@ -11,6 +11,7 @@
 #include "calc/renta.h"
 #include "calc/slots.h"
 #include "platform/table/workareas.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -107,8 +108,8 @@ Status PutAmounts(Table& t, std::initializer_list<std::pair<const char*, Money>>
 Status StoreBases(Table& t, const Session& s) {
   using namespace calc::liq;
   const auto& L = s.A_LIQUI;
-  Status st = t.PutString("TIPDECLAR", s.MCLADEC);
-  if (st.ok()) st = t.PutString("RENIMPRES", "- ");
+  Status st = t.PutString(store::field::kTipdeclar, s.MCLADEC);
+  if (st.ok()) st = t.PutString(store::field::kRenimpres, store::kNotPrintedMark);
   if (st.ok()) st = t.PutString("OBLDEC", s.MOBLDEC);
   if (!st.ok()) return st;
   return PutAmounts(
@@ -285,14 +286,14 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
   if (keys.find(choice) == std::string::npos) choice = '-';
   out->filing = choice == '-' ? ' ' : choice;
   st = WriteRecord(s, ui, f.head.recno, [&](Table& t) {
-    return t.PutString("ELEDECLAR", std::string(1, out->filing));
+    return t.PutString(store::field::kEledeclar, std::string(1, out->filing));
   });
   if (!st.ok()) return st;
 
   if (choice != '-') {
     // Payment questions: the joint return alone, or every declarant.
     std::vector<ReturnFigures*> asked;
-    if (choice == 'C') {
+    if (choice == store::kJoint) {
       if (out->joint) asked.push_back(&*out->joint);
     } else {
       for (auto& r : out->declarants) asked.push_back(&r);
@@ -402,17 +403,21 @@ Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
     out->total += w.to_pay;
     ui.WealthResult(static_cast<int>(p), w);
     st = WriteRecord(s, ui, RecordOf(f, d), [&](Table& t) {
-      Status r = t.PutString("PATIMPRES", "- ");
+      Status r = t.PutString(store::field::kPatimpres, store::kNotPrintedMark);
       return r.ok() && w.obliged == '+' ? t.PutString("PATOBLIG", "+") : r;
     });
     if (!st.ok()) return st;
   }
   ui.WealthSum(out->total);
-  st = WriteRecord(s, ui, f.head.recno, [](Table& t) { return t.PutString("PATIMPRES", "  "); });
+  st = WriteRecord(s, ui, f.head.recno, [](Table& t) {
+    return t.PutString(store::field::kPatimpres, store::kWealthPending);
+  });
   if (!st.ok()) return st;
   Flush(s);
   if (ui.AskFinishWealth()) {
-    st = WriteRecord(s, ui, f.head.recno, [](Table& t) { return t.PutString("PATIMPRES", "- "); });
+    st = WriteRecord(s, ui, f.head.recno, [](Table& t) {
+      return t.PutString(store::field::kPatimpres, store::kNotPrintedMark);
+    });
     if (!st.ok()) return st;
     out->state = "- ";
   }

@@ -11,6 +11,7 @@
 #include "shell/context.h"
 #include "shell/locks.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -159,12 +160,6 @@ class Json {
   bool first_ = true;
 };
 
-std::string Get(const table::Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
-}
-
 // The states stored on one record, read back.
 struct Stored {
   std::string renimpres, fraccionar, patimpres, patoblig;
@@ -174,7 +169,8 @@ Stored ReadStored(table::WorkAreas& areas, int family, int decl) {
   Stored st;
   if (store::GotoDeclarant(areas, family, decl)) {
     const table::Table& t = *areas.At(store::kAreaLista);
-    st = {Get(t, "RENIMPRES"), Get(t, "FRACCIONAR"), Get(t, "PATIMPRES"), Get(t, "PATOBLIG")};
+    st = {store::FieldText(t, store::field::kRenimpres), store::FieldText(t, "FRACCIONAR"),
+          store::FieldText(t, store::field::kPatimpres), store::FieldText(t, "PATOBLIG")};
   }
   return st;
 }
@@ -200,9 +196,9 @@ void PrintSummary(FILE* out, table::WorkAreas& areas, int family, const IncomeOu
   std::string eledeclar, suspende, patimpres;
   if (store::SeekFamily(areas, family)) {
     const table::Table& t = *areas.At(store::kAreaLista);
-    eledeclar = Get(t, "ELEDECLAR");
-    suspende = Get(t, "SUSPENDE");
-    patimpres = Get(t, "PATIMPRES");
+    eledeclar = store::FieldText(t, store::field::kEledeclar);
+    suspende = store::FieldText(t, "SUSPENDE");
+    patimpres = store::FieldText(t, store::field::kPatimpres);
   }
   j.Field("ELEDECLAR", eledeclar);
   j.Field("SUSPENDE", suspende);
@@ -259,7 +255,7 @@ void Say(FILE* err, int family, std::u8string_view message) {
 // Gives the family back: the mark cleared under the head record's lock.
 Status Release(table::WorkAreas& areas, uint32_t head) {
   table::SleepPause pause;
-  return shell::GiveBackFamily(areas, head, pause, kLockSeconds);
+  return store::GiveBackFamily(areas, head, pause, kLockSeconds);
 }
 
 }  // namespace
@@ -297,7 +293,7 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
     Say(err, o.family, u8" ¡ NO EXISTE !");
     return kExitRefused;
   }
-  if (shell::ArchiveNumber(Get(*t, "RENIMPRES")) >= 1) {
+  if (shell::ArchiveNumber(store::FieldText(*t, store::field::kRenimpres)) >= 1) {
     Say(err, o.family, u8" ¡ DECLARACION GUARDADA !");
     return kExitRefused;
   }
@@ -305,24 +301,25 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   bool child_lines = false;
   std::string children[6];
   for (int n = 1; n <= 6; ++n) {
-    children[n - 1] = Get(*t, ("HIJO" + std::to_string(n) + "CLA").c_str());
+    children[n - 1] =
+        store::FieldText(*t, store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
     if (children[n - 1].find_first_not_of(' ') != std::string::npos) child_lines = true;
   }
-  const std::string conyucla = Get(*t, "CONYUCLA");
+  const std::string conyucla = store::FieldText(*t, "CONYUCLA");
   const std::string keys = FilingKeys(conyucla.empty() ? ' ' : conyucla[0], child_lines);
   if (keys.find(o.filing) == std::string::npos) {
     std::fprintf(err, "declarix: familia %d: no admite la declaracion %c (admite: %s)\n", o.family,
                  o.filing, keys.substr(0, keys.size() - 1).c_str());
     return kExitUsage;
   }
-  if (Get(*t, "ELEDECLAR") == "0") {
+  if (store::StateCode(store::FieldText(*t, store::field::kEledeclar)) == store::kNotActivated) {
     Say(err, o.family, u8" ¡ RENTA SIN ACTIVAR !");
     return kExitError;
   }
   // The reservation, as a workstation takes it.
   const uint32_t head = t->RecNo();
   bool stale = false;
-  st = shell::TakeFamily(*t, &stale);
+  st = store::TakeFamily(*t, &stale);
   if (st.IsLocked()) {
     Say(err, o.family, u8" ¡ DECLARACION RESERVADA !");
     return kExitRefused;
@@ -334,14 +331,15 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   if (stale) Say(err, o.family, u8" ¡ RESERVA ANTERIOR LIBERADA !");
   s.MNUMERO = o.family;
   s.MREGISLIS = head;
-  s.MNOMBRE = Get(*t, "DECLANOM");
+  s.MNOMBRE = store::FieldText(*t, "DECLANOM");
   s.MMENUDECLA = shell::DeclarantKeys(conyucla == "+", children);
 
   CommandDialog ui(o);
   IncomeOutcome income;
   std::optional<WealthOutcome> wealth;
   st = FinishIncome(s, ui, &income);
-  if (st.ok() && t->GoTo(head).ok() && Get(*t, "PATIMPRES").substr(0, 1) != "0") {
+  if (st.ok() && t->GoTo(head).ok() &&
+      store::StateCode(store::FieldText(*t, store::field::kPatimpres)) != store::kNotActivated) {
     wealth.emplace();
     st = FinishWealth(s, ui, &*wealth);
   }

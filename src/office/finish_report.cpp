@@ -6,6 +6,7 @@
 #include "office/finish.h"
 #include "platform/table/dbf_format.h"
 #include "platform/table/workareas.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -14,12 +15,6 @@ namespace declarix::office {
 namespace {
 
 using table::Table;
-
-std::string Get(const Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
-}
 
 struct ReportLine {
   Money cuota;
@@ -31,10 +26,12 @@ Status ReadLine(const Table& t, ReportLine* l) {
   Status st = t.GetNumberScaled("CUOTA", 2, &cents);
   if (!st.ok()) return st;
   l->cuota = Money::FromCents(cents);
-  const std::string tip = Get(t, "TIPDECLAR");
+  const std::string tip = store::FieldText(t, store::field::kTipdeclar);
   l->clase = tip == "O" ? "ORDIN." : tip == "S" ? "SIMPL." : "PENTE.";
-  l->obliged = Get(t, "OBLDEC") == "+" ? "SI" : "NO";
-  l->printed = Get(t, "RENIMPRES").substr(0, 1) == "+" ? "SI" : "NO";
+  l->obliged = store::FieldText(t, "OBLDEC") == "+" ? "SI" : "NO";
+  l->printed = store::StateCode(store::FieldText(t, store::field::kRenimpres)) == store::kPrinted
+                   ? "SI"
+                   : "NO";
   return Status::OK();
 }
 
@@ -70,14 +67,14 @@ Status WriteComparative(view::Output& o) {
   write(2, 1, "Declarante de Renta                           Cuota   Tipo   Oblig.  Impr.");
 
   if (!t->GoTo(s.MREGISLIS).ok() || t->Eof()) return Status::NotFound("the family's head record");
-  const std::string eledeclar = Get(*t, "ELEDECLAR");
+  const std::string eledeclar = store::FieldText(*t, store::field::kEledeclar);
   ReportLine joint;
   Status st = ReadLine(*t, &joint);
   if (!st.ok()) return st;
 
   std::string decls = s.MMENUDECLA;
   if (!decls.empty() && decls[0] == '0') decls.erase(0, 1);
-  if (eledeclar == "I") {
+  if (store::StateCode(eledeclar) == store::kIndividual) {
     // The individual return: the record after the head record.
     ReportLine l;
     if (t->Skip(1).ok() && !t->Eof()) {
@@ -95,7 +92,7 @@ Status WriteComparative(view::Output& o) {
       st = ReadLine(*t, &l);
       if (!st.ok()) return st;
       total += l.cuota;
-      put(advance, std::string(1, k) + ".- " + RTrim(Get(*t, "DECLANOM")), l);
+      put(advance, std::string(1, k) + ".- " + RTrim(store::FieldText(*t, "DECLANOM")), l);
       advance = 1;
     }
     write(2, 1, "Suman las cuotas individuales . . . . .");

@@ -15,6 +15,7 @@
 #include "shell/red.h"
 #include "shell/select.h"
 #include "shell/texts.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "view/print_route.h"
@@ -34,12 +35,6 @@ using table::Table;
 
 constexpr char kResultMask[] = "9999,999.99";
 constexpr char kWealthMask[] = "99,999,999.99";
-
-std::string Get(const Table& t, const char* field) {
-  std::string v;
-  t.GetString(field, &v);
-  return v;
-}
 
 std::string Digit(int d) { return std::string(1, static_cast<char>('0' + d)); }
 
@@ -221,19 +216,22 @@ void StatusScreen(Shell& sh, bool wealth) {
   areas.Select(store::kAreaLista);
   Table* t = areas.Current();
   if (!t || !t->GoTo(s.MREGISLIS).ok() || t->Eof()) return;
-  const char* field = wealth ? "PATIMPRES" : "RENIMPRES";
-  const bool joint = !wealth && Get(*t, "ELEDECLAR") == "C";
+  const char* field = wealth ? store::field::kPatimpres : store::field::kRenimpres;
+  const bool joint =
+      !wealth && store::StateCode(store::FieldText(*t, store::field::kEledeclar)) == store::kJoint;
   Frame(sh, wealth ? " 1.4.- ACABAR PATRIMONIO : ESTADO DE IMPRESION "
                    : " 1.4.- ACABAR RENTA : ESTADO DE IMPRESION ");
   shell::ShowFamilyLine(sh);
   auto kind_of = [&](const Table& r) -> std::string {
-    if (wealth) return Get(r, "PATOBLIG") == "+" ? "OBLIGADO   " : "NO OBLIGADO";
-    return Get(r, "TIPDECLAR") == "S" ? "SIMPLIFICADA" : "ORDINARIA   ";
+    if (wealth) return store::FieldText(r, "PATOBLIG") == "+" ? "OBLIGADO   " : "NO OBLIGADO";
+    return store::StateCode(store::FieldText(r, store::field::kTipdeclar)) == store::kSimplified
+               ? "SIMPLIFICADA"
+               : "ORDINARIA   ";
   };
   std::vector<StatusLine> lines;
   if (joint) {
     Say(sh, 5, 4, "DECLARACION CONJUNTA  . . . . . . . . . .");
-    lines.push_back({5, t->RecNo(), Get(*t, field), "", kind_of(*t)});
+    lines.push_back({5, t->RecNo(), store::FieldText(*t, field), "", kind_of(*t)});
   } else {
     Say(sh, 5, 6, "DECLARANTE");
     const std::string decls = Declarants(s);
@@ -241,8 +239,8 @@ void StatusScreen(Shell& sh, bool wealth) {
       const int d = decls[p] - '0';
       if (!store::GotoDeclarant(areas, s.MNUMERO, d)) continue;
       const int row = 6 + static_cast<int>(p);
-      Say(sh, row, 2, Digit(d) + ".- " + RTrim(Get(*t, "DECLANOM")));
-      lines.push_back({row, t->RecNo(), Get(*t, field), "", kind_of(*t)});
+      Say(sh, row, 2, Digit(d) + ".- " + RTrim(store::FieldText(*t, "DECLANOM")));
+      lines.push_back({row, t->RecNo(), store::FieldText(*t, field), "", kind_of(*t)});
     }
     t->GoTo(s.MREGISLIS);
   }
@@ -428,7 +426,7 @@ void PREPABAN(Shell& sh) {
     if (recno > 0) {
       Table* items = areas.At(store::kAreaRenta);
       items->GoTo(recno);
-      pieces = SplitAccount(Get(*items, "TEXTO"));
+      pieces = SplitAccount(store::FieldText(*items, "TEXTO"));
     } else {
       pieces = SplitAccount("");
     }
@@ -520,18 +518,18 @@ void ENTRAACA(Shell& sh) {
     areas.Select(store::kAreaLista);
     Table* t = areas.Current();
     if (!t || !t->GoTo(s.MREGISLIS).ok() || t->Eof()) return std::string("0 ");
-    return Get(*t, field);
+    return store::FieldText(*t, field);
   };
-  if (head_field("ELEDECLAR") != "0") {
+  if (store::StateCode(head_field(store::field::kEledeclar)) != store::kNotActivated) {
     ACABARE(sh);
     if (sh.con.input_ended()) return;
-    if (head_field("ELEDECLAR") != " ") ESTADRE(sh);
+    if (head_field(store::field::kEledeclar) != store::kIncomeInPreparation) ESTADRE(sh);
   }
   if (sh.con.input_ended()) return;
-  if (head_field("PATIMPRES").substr(0, 1) != "0") {
+  if (store::StateCode(head_field(store::field::kPatimpres)) != store::kNotActivated) {
     ACABAPA(sh);
     if (sh.con.input_ended()) return;
-    if (head_field("PATIMPRES") != "  ") ESTADPA(sh);
+    if (head_field(store::field::kPatimpres) != store::kWealthPending) ESTADPA(sh);
   }
   if (sh.con.input_ended()) return;
   PREPABAN(sh);

@@ -13,6 +13,7 @@
 #include "platform/table/reclock.h"
 #include "shell/kit.h"
 #include "shell/range.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "view/output.h"
@@ -69,47 +70,33 @@ std::string Num(int n, int width) {
   return buf;
 }
 
-std::string Field(const table::Table& t, const char* name, Status* st) {
-  std::string v;
-  Status r = t.GetString(name, &v);
-  if (!r.ok() && st->ok()) *st = r;
-  return v;
-}
-
-int Number(const table::Table& t, const char* name, Status* st) {
-  int64_t v = 0;
-  Status r = t.GetNumber(name, &v);
-  if (!r.ok() && st->ok()) *st = r;
-  return static_cast<int>(v);
-}
-
 Row ReadRow(const table::Table& t, Status* st) {
+  store::FieldReader f(t);
   Row r;
-  r.family = Number(t, "RENTANUM", st);
-  r.decl = Number(t, "DECLANUM", st);
-  r.name = Field(t, "DECLANOM", st);
-  r.eledeclar = Field(t, "ELEDECLAR", st);
-  r.patimpres = Field(t, "PATIMPRES", st);
-  r.renimpres = Field(t, "RENIMPRES", st);
-  r.tipdeclar = Field(t, "TIPDECLAR", st);
-  r.patoblig = Field(t, "PATOBLIG", st);
+  r.family = static_cast<int>(f.Number("RENTANUM"));
+  r.decl = static_cast<int>(f.Number("DECLANUM"));
+  r.name = f.Text("DECLANOM");
+  r.eledeclar = f.Text(store::field::kEledeclar);
+  r.patimpres = f.Text(store::field::kPatimpres);
+  r.renimpres = f.Text(store::field::kRenimpres);
+  r.tipdeclar = f.Text(store::field::kTipdeclar);
+  r.patoblig = f.Text("PATOBLIG");
+  if (!f.ok() && st->ok()) *st = f.status();
   return r;
 }
 
-bool Finished(const std::string& state) {
-  return state == "I" || state == "S" || state == "C";
-}
+bool Finished(const std::string& state) { return store::IncomeFinished(store::StateCode(state)); }
 
 // Class of a return by TIPDECLAR and its print state by RENIMPRES.
 std::string ClassText(const Row& r) {
-  if (r.tipdeclar == "O") return "ORDIN.";
-  if (r.tipdeclar == "S") return "SIMPL.";
-  if (r.tipdeclar == "C") return "104105";
+  if (store::StateCode(r.tipdeclar) == store::kOrdinary) return "ORDIN.";
+  if (store::StateCode(r.tipdeclar) == store::kSimplified) return "SIMPL.";
+  if (store::StateCode(r.tipdeclar) == store::kModel104) return "104105";
   return "";
 }
 std::string PrintText(const Row& r) {
-  if (!r.renimpres.empty() && r.renimpres[0] == '+') return "IMPRESA";
-  if (r.renimpres == "- ") return "PENDIENTE";
+  if (store::StateCode(r.renimpres) == store::kPrinted) return "IMPRESA";
+  if (r.renimpres == store::kNotPrintedMark) return "PENDIENTE";
   return "RENTA_" + r.renimpres;
 }
 
@@ -197,9 +184,9 @@ struct Printer {
 // first declarant's (individual), the head record's (joint), or every
 // declarant's (separate).
 bool HoldsReturn(const Row& r) {
-  if (r.eledeclar0 == "C") return r.decl == 0;
-  if (r.eledeclar0 == "I") return r.decl == 1;
-  if (r.eledeclar0 == "S") return r.decl >= 1;
+  if (store::StateCode(r.eledeclar0) == store::kJoint) return r.decl == 0;
+  if (store::StateCode(r.eledeclar0) == store::kIndividual) return r.decl == 1;
+  if (store::StateCode(r.eledeclar0) == store::kSeparate) return r.decl >= 1;
   return false;
 }
 
@@ -207,19 +194,20 @@ bool HoldsReturn(const Row& r) {
 bool Listed(char option, const Row& r) {
   switch (option) {
     case '1':
-      return r.decl == 0 && r.eledeclar0 == " ";
+      return r.decl == 0 && r.eledeclar0 == store::kIncomeInPreparation;
     case '2':
     case '4': {
       if (!Finished(r.eledeclar0) || !HoldsReturn(r)) return false;
-      const bool printed = !r.renimpres.empty() && r.renimpres[0] == '+';
-      return printed == (option == '4') && r.tipdeclar == "O";
+      const bool printed = store::StateCode(r.renimpres) == store::kPrinted;
+      return printed == (option == '4') && store::StateCode(r.tipdeclar) == store::kOrdinary;
     }
     case '6':
       // The head record of individual or separate returns carries none.
-      return !(r.decl == 0 && (r.eledeclar0 == "I" || r.eledeclar0 == "S"));
+      return !(r.decl == 0 && (store::StateCode(r.eledeclar0) == store::kIndividual ||
+                               store::StateCode(r.eledeclar0) == store::kSeparate));
     case '8':
       if (!Finished(r.eledeclar0)) return false;
-      return r.eledeclar0 == "C" || r.decl >= 1;
+      return store::StateCode(r.eledeclar0) == store::kJoint || r.decl >= 1;
   }
   return false;
 }
@@ -271,11 +259,11 @@ Status WriteRow(Printer& p, const Row& r) {
     case '6': {
       std::string cls, state;
       const bool every = p.req.alphabetical;
-      if (r.eledeclar0 == "0") {
+      if (store::StateCode(r.eledeclar0) == store::kNotActivated) {
         if (r.decl == 0 || every) cls = "SIN ACTIVAR";
-      } else if (r.eledeclar0 == " ") {
+      } else if (r.eledeclar0 == store::kIncomeInPreparation) {
         if (r.decl == 0 || every) cls = "SIN ACABAR";
-      } else if (r.eledeclar0 == "C") {
+      } else if (store::StateCode(r.eledeclar0) == store::kJoint) {
         if (r.decl == 0) cls = ClassText(r), state = PrintText(r);
       } else if (r.decl >= 1) {
         cls = ClassText(r), state = PrintText(r);
@@ -288,7 +276,8 @@ Status WriteRow(Printer& p, const Row& r) {
     }
     case '8': {
       // Joint return: the amount on the head record, the others without.
-      const bool computed = r.eledeclar0 == "C" ? r.decl == 0 : r.decl >= 1;
+      const bool computed =
+          store::StateCode(r.eledeclar0) == store::kJoint ? r.decl == 0 : r.decl >= 1;
       Money amount;
       if (computed) {
         Status st = RequestAmount(p.sh, r.family, r.decl, &amount);
@@ -375,10 +364,10 @@ class WorkTable {
     if (st.ok()) st = t->PutNumber("RENTANUM", r.family);
     if (st.ok()) st = t->PutNumber("DECLANUM", r.decl);
     if (st.ok()) st = t->PutString("DECLANOM", r.name);
-    if (st.ok()) st = t->PutString("ELEDECLAR", r.eledeclar);
-    if (st.ok()) st = t->PutString("PATIMPRES", r.patimpres);
-    if (st.ok()) st = t->PutString("RENIMPRES", r.renimpres);
-    if (st.ok()) st = t->PutString("TIPDECLAR", r.tipdeclar);
+    if (st.ok()) st = t->PutString(store::field::kEledeclar, r.eledeclar);
+    if (st.ok()) st = t->PutString(store::field::kPatimpres, r.patimpres);
+    if (st.ok()) st = t->PutString(store::field::kRenimpres, r.renimpres);
+    if (st.ok()) st = t->PutString(store::field::kTipdeclar, r.tipdeclar);
     if (st.ok()) st = t->PutString("PATOBLIG", r.patoblig);
     if (st.ok()) st = t->PutString("ELEDECLAR0", r.eledeclar0);
     if (st.ok()) st = t->PutString("PATIMPRES0", r.patimpres0);
@@ -391,8 +380,10 @@ class WorkTable {
     Status st;
     for (Status mv = t->GoTop(); mv.ok() && !t->Eof(); mv = t->Skip(1)) {
       Row r = ReadRow(*t, &st);
-      r.eledeclar0 = Field(*t, "ELEDECLAR0", &st);
-      r.patimpres0 = Field(*t, "PATIMPRES0", &st);
+      store::FieldReader f(*t);
+      r.eledeclar0 = f.Text("ELEDECLAR0");
+      r.patimpres0 = f.Text("PATIMPRES0");
+      if (st.ok()) st = f.status();
       if (!st.ok()) return st;
       out->push_back(std::move(r));
     }

@@ -13,6 +13,7 @@
 #include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -113,7 +114,7 @@ void RestoreIndexes(Shell& sh) {
     lista->SetDeletedVisible(true);
     for (uint32_t r = 1; s.ok() && r <= lista->RecCount(); ++r) {
       s = lista->GoTo(r);
-      if (s.ok()) s = lista->PutString("CARACTER", "  ");
+      if (s.ok()) s = lista->PutString(store::field::kCaracter, store::kFree);
       if (s.ok()) s = lista->Commit();
     }
     lista->SetDeletedVisible(areas.DeletedVisible());
@@ -156,8 +157,8 @@ void DeleteFamily(Shell& sh) {
     }
     std::string name, renimpres, patimpres;
     lista->GetString("DECLANOM", &name);
-    lista->GetString("RENIMPRES", &renimpres);
-    lista->GetString("PATIMPRES", &patimpres);
+    lista->GetString(store::field::kRenimpres, &renimpres);
+    lista->GetString(store::field::kPatimpres, &patimpres);
     Blank(sh, 1, 1, 1, 78);
     char num[8];
     std::snprintf(num, sizeof num, "%3d", s.MNUMERO);
@@ -433,13 +434,14 @@ Status RecoverRegister(const std::string& dir, const std::string& from, int* hig
     if (n < 999 && n > *highest) *highest = static_cast<int>(n);
     s = t->PutDate("PERIODO", "20181231");
     if (s.ok()) s = t->PutNumber("DIAS", 365);
-    for (auto [f, v] : {std::pair{"ELEDECLAR", "0"}, std::pair{"RENIMPRES", "  "},
-                        std::pair{"PATIMPRES", "0 "}, std::pair{"REVISADO", " "},
-                        std::pair{"CARACTER", "  "}, std::pair{"DECLABOR", " "},
-                        std::pair{"CONYUBOR", " "}})
+    for (auto [f, v] :
+         {std::pair{store::field::kEledeclar, "0"}, std::pair{store::field::kRenimpres, "  "},
+          std::pair{store::field::kPatimpres, "0 "}, std::pair{"REVISADO", " "},
+          std::pair{store::field::kCaracter, store::kFree}, std::pair{"DECLABOR", " "},
+          std::pair{"CONYUBOR", " "}})
       if (s.ok()) s = t->PutString(f, v);
-    for (int c = 1; c <= 6 && s.ok(); ++c)
-      s = t->PutString("HIJO" + std::to_string(c) + "BOR", " ");
+    for (int c = 1; c <= store::lista::kChildren && s.ok(); ++c)
+      s = t->PutString(store::lista::ChildPersonField(c, store::lista::Person::kBor), " ");
     for (const char* f : kResultFields)
       if (s.ok()) s = t->PutNumber(f, 0);
     if (s.ok()) s = t->Commit();

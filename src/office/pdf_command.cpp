@@ -1,8 +1,8 @@
 #include "office/pdf_command.h"
 
-#include <cstdlib>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/command_line.h"
@@ -18,6 +18,7 @@
 #include "shell/red.h"
 #include "shell/select.h"
 #include "shell/texts.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/session.h"
 #include "store/store.h"
@@ -37,12 +38,6 @@ const char kUsage[] =
     "  DECL       declarante (1 a 8), o 0 para la declaracion conjunta\n"
     "  --wealth   el visor del patrimonio en lugar del de la renta\n"
     "  -o         el fichero PDF (por omision, en la carpeta de PDF de la configuracion)\n";
-
-std::string Get(const table::Table& t, const char* name) {
-  std::string v;
-  t.GetString(name, &v);
-  return v;
-}
 
 int Refuse(FILE* err, int family, const char8_t* message) {
   std::string text(reinterpret_cast<const char*>(message));
@@ -98,8 +93,10 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
   if (!store::SeekFamily(areas, family)) return Refuse(err, family, u8"¡ NO EXISTE !");
-  if (Get(*t, "CARACTER") != "  ") return Refuse(err, family, u8"¡ DECLARACION RESERVADA !");
-  const std::string ele = Get(*t, "ELEDECLAR"), pat = Get(*t, "PATIMPRES");
+  if (store::FieldText(*t, store::field::kCaracter) != store::kFree)
+    return Refuse(err, family, u8"¡ DECLARACION RESERVADA !");
+  const std::string ele = store::FieldText(*t, store::field::kEledeclar),
+                    pat = store::FieldText(*t, store::field::kPatimpres);
   if (!wealth && ele.substr(0, 1) == " ") return Refuse(err, family, u8"¡ RENTA INACABADA !");
   if (!wealth && ele.substr(0, 1) == "0") return Refuse(err, family, u8"¡ RENTA SIN ACTIVAR !");
   if (wealth && pat.substr(0, 2) == "  ") return Refuse(err, family, u8"¡ PATRIMONIO INACABADO !");

@@ -8,6 +8,7 @@
 #include "platform/table/workareas.h"
 #include "shell/kit.h"
 #include "shell/locks.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -445,8 +446,8 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   Table* head = areas.Current();
   if (head && head->GoTo(s.MREGISLIS).ok() && !head->Eof() && RECLOCK(sh, 0)) {
     std::string patimpres;
-    head->GetString("PATIMPRES", &patimpres);
-    head->PutString("PATIMPRES", store::PatimpresAfterSave(patimpres, st.MCLAVE));
+    head->GetString(store::field::kPatimpres, &patimpres);
+    head->PutString(store::field::kPatimpres, store::PatimpresAfterSave(patimpres, st.MCLAVE));
     if (!head->Commit().ok()) st.message = u8" ¡ NO SE HA PODIDO MARCAR LA FAMILIA !"_cp;
     head->Unlock();
   }

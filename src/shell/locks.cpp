@@ -1,5 +1,6 @@
 #include "shell/locks.h"
 
+#include "store/family.h"
 #include "store/schema.h"
 
 namespace declarix::shell {
@@ -25,75 +26,9 @@ bool ADDREC(Shell& sh, int seconds) {
   return table::ADDREC(*sh.s.areas, pause, seconds);
 }
 
-namespace {
-
-constexpr char kReserved[] = "R ";
-
-}  // namespace
-
-Status ClearStaleMark(table::Table& t, bool* cleared) {
-  *cleared = false;
-  const uint32_t head = t.RecNo();
-  std::string c;
-  Status st = t.GetString("CARACTER", &c);
-  if (!st.ok()) return st;
-  c.resize(2, ' ');
-  for (int slot = 0; slot < 2; ++slot) {
-    if (c[static_cast<size_t>(slot)] == ' ' || t.HoldsMark(head, slot)) continue;
-    bool live = false;
-    st = t.MarkHeldElsewhere(head, slot, &live);
-    if (!st.ok()) return st;
-    if (live) continue;
-    c[static_cast<size_t>(slot)] = ' ';
-    *cleared = true;
-  }
-  if (!*cleared) return Status::OK();
-  st = t.PutString("CARACTER", c);
-  if (st.ok()) st = t.Commit();
-  return st;
-}
-
-Status TakeFamily(table::Table& t, bool* cleared) {
-  *cleared = false;
-  const uint32_t head = t.RecNo();
-  Status st = t.LockRecord();
-  if (!st.ok()) {
-    t.Unlock();
-    return st;
-  }
-  std::string c;
-  st = ClearStaleMark(t, cleared);
-  if (st.ok()) st = t.GetString("CARACTER", &c);
-  if (st.ok() && c != "  ") st = Status::Locked(t.path() + ": family reserved");
-  if (st.ok()) st = t.PutString("CARACTER", kReserved);
-  if (st.ok()) st = t.Commit();
-  if (st.ok()) st = t.HoldMark(head, 0);
-  if (!st.ok()) t.Unlock();
-  return st;
-}
-
-Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause,
-                      int seconds) {
-  areas.Select(store::kAreaLista);
-  table::Table* t = areas.Current();
-  Status st;
-  if (!t) return Status::InvalidArgument("LISTA18 is not open");
-  st = t->GoTo(head);
-  if (st.ok() && t->Eof()) st = Status::NotFound("LISTA18: the family's head record");
-  if (st.ok() && !table::RECLOCK(areas, pause, seconds))
-    st = Status::Locked("LISTA18: the family's head record");
-  if (st.ok()) st = t->PutString("CARACTER", "  ");
-  if (st.ok()) st = t->Commit();
-  Status d = t->DropMark(head, 0);
-  if (st.ok()) st = d;
-  Status u = areas.UnlockAll();
-  if (st.ok()) st = u;
-  return st;
-}
-
 void ReleaseFamily(Shell& sh) {
   ConsolePause pause(sh.con);
-  if (sh.s.MREGISLIS > 0) GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
+  if (sh.s.MREGISLIS > 0) store::GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
   sh.s.areas->UnlockAll();
   sh.s.areas->Select(store::kAreaLista);
 }

@@ -6,7 +6,8 @@
 //                    lock it; one per table per workstation
 //   table lock       a whole table; no other record or table lock on it
 //   exclusive open   the table file itself; nobody else opens it
-//   family mark      CARACTER of the head record: "R " while a workstation
+//   family mark      (store/family.h: TakeFamily, GiveBackFamily)
+//                    CARACTER of the head record: "R " while a workstation
 //                    has the family open, "I"/"P" while selected for a batch
 //                    print; set and cleared under the head record's lock,
 //                    survives lock releases. A mark is live while the
@@ -44,24 +45,5 @@ void ReleaseFamily(Shell& sh);
 
 // Row-23 note (after a prompt text) when a stale mark was cleared.
 inline constexpr char kMsgStaleCleared[] = " \xAD RESERVA ANTERIOR LIBERADA !";
-
-// With the head record current and locked in `t` (LISTA18): blanks every
-// character of CARACTER whose mark is stale (nobody holds its byte and this
-// workstation did not set it) and writes the record. *cleared tells whether
-// one was.
-Status ClearStaleMark(table::Table& t, bool* cleared);
-
-// The family reservation on the head record current in `t`: one attempt at
-// its record lock; under it stale marks are cleared (*cleared), and when
-// CARACTER is then blank "R " is written and its mark byte held. Locked when
-// the family is taken (the record lock refused, or a live mark); the record
-// lock stays held on success and is released otherwise.
-Status TakeFamily(table::Table& t, bool* cleared);
-
-// Gives the family back: head record `head` locked (RECLOCK with `pause`
-// and `seconds`, 0 for ever), CARACTER two blanks, mark byte dropped, every lock of every
-// table released. Work area 5 selected.
-Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& pause,
-                      int seconds = 0);
 
 }  // namespace declarix::shell

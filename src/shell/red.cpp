@@ -11,6 +11,7 @@
 #include "shell/locks.h"
 #include "shell/startup_files.h"
 #include "store/delivered.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -213,12 +214,6 @@ void Run(Shell& sh, const EntryRoutines::Entry& e) {
     sh.s.MMENSAJE = u8" ¡ AUN NO DISPONIBLE !"_cp;
 }
 
-std::string Field(table::Table* t, const char* name) {
-  std::string v;
-  if (t) t->GetString(name, &v);
-  return v;
-}
-
 // Family menu; returns when the operator leaves it with "-" (the family is
 // released) or input ends.
 void FamilyMenu(Shell& sh, const EntryRoutines& r) {
@@ -245,17 +240,18 @@ void FamilyMenu(Shell& sh, const EntryRoutines& r) {
     table::Table* head = s.areas->At(store::kAreaLista);
     s.areas->Select(store::kAreaLista);
     if (head) head->GoTo(s.MREGISLIS);
-    const std::string ele = Field(head, "ELEDECLAR");
-    const std::string pat = Field(head, "PATIMPRES");
-    if (opt == '5' && ele.substr(0, 1) == " ") {
+    const std::string ele = store::FieldText(head, store::field::kEledeclar);
+    const std::string pat = store::FieldText(head, store::field::kPatimpres);
+    const char income = store::StateCode(ele), wealth = store::StateCode(pat);
+    if (opt == '5' && income == store::kIncomeInPreparation[0]) {
       s.MMENSAJE = u8" ¡ RENTA INACABADA !"_cp;
-    } else if (opt == '6' && pat.substr(0, 2) == "  ") {
+    } else if (opt == '6' && pat.substr(0, 2) == store::kWealthPending) {
       s.MMENSAJE = u8" ¡ PATRIMONIO INACABADO !"_cp;
-    } else if (opt == '5' && ele.substr(0, 1) == "0") {
+    } else if (opt == '5' && income == store::kNotActivated) {
       s.MMENSAJE = u8" ¡ RENTA SIN ACTIVAR !      "_cp;
-    } else if (opt == '6' && pat.substr(0, 1) == "0") {
+    } else if (opt == '6' && wealth == store::kNotActivated) {
       s.MMENSAJE = u8" ¡ PATRIMONIO SIN ACTIVAR ! "_cp;
-    } else if (opt == '4' && ele.substr(0, 1) == "0" && pat.substr(0, 1) == "0") {
+    } else if (opt == '4' && income == store::kNotActivated && wealth == store::kNotActivated) {
       s.MMENSAJE = u8" ¡ SIN ACTIVAR DATOS ECONOMICOS !"_cp;
     }
     if (!s.MMENSAJE.empty()) continue;

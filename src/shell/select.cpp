@@ -8,6 +8,7 @@
 #include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/red.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -20,18 +21,6 @@ using table::Table;
 namespace key = console::key;
 
 namespace {
-
-std::string Get(Table* t, const char* name) {
-  std::string v;
-  if (t) t->GetString(name, &v);
-  return v;
-}
-
-int64_t GetNum(Table* t, const char* name) {
-  int64_t v = 0;
-  if (t) t->GetNumber(name, &v);
-  return v;
-}
 
 bool BeginsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -139,7 +128,7 @@ std::string F_RENTA(Shell& sh) {
       refuse(u8"(+) Alta  ¡ NO EXISTE !", u8" ¡ NO EXISTE !");
       continue;
     }
-    if (ArchiveNumber(Get(t, "RENIMPRES")) >= 1) {
+    if (ArchiveNumber(store::FieldText(t, store::field::kRenimpres)) >= 1) {
       refuse(u8"(+) Alta  ¡ GUARDADA !", u8" ¡ DECLARACION GUARDADA !");
       continue;
     }
@@ -147,28 +136,39 @@ std::string F_RENTA(Shell& sh) {
     // tested and written under it; a mark left by a workstation that ended
     // is cleared on the way.
     bool stale = false;
-    if (!TakeFamily(*t, &stale).ok()) {
+    if (!store::TakeFamily(*t, &stale).ok()) {
       refuse(u8"(+) Alta  ¡ RESERVADA !", u8" ¡ DECLARACION RESERVADA !");
       continue;
     }
     const uint32_t head = t->RecNo();
     s.MREGISLIS = head;
-    s.MNOMBRE = Get(t, "DECLANOM");
-    s.MCOMUNIDAD = static_cast<int>(GetNum(t, "COMUNIDAD"));
-    std::string periodo;
-    t->GetDate("PERIODO", &periodo);
-    Date d;
-    s.MPERITRA = (!periodo.empty() && Date::FromDbf(periodo, &d)) ? d : s.MRENPERFIN;
-    std::string children[6];
-    for (int n = 1; n <= 6; ++n) children[n - 1] = Get(t, ("HIJO" + std::to_string(n) + "CLA").c_str());
-    const bool spouse = Get(t, "CONYUCLA") == "+";
+    store::FieldReader family(t);
+    s.MNOMBRE = family.Text("DECLANOM");
+    s.MCOMUNIDAD = static_cast<int>(family.Number("COMUNIDAD"));
+    const Date period = family.DateOf("PERIODO");
+    s.MPERITRA = period.empty() ? s.MRENPERFIN : period;
+    std::string children[store::lista::kChildren];
+    for (int n = 1; n <= store::lista::kChildren; ++n)
+      children[n - 1] = family.Text(store::lista::ChildLineField(n, store::lista::ChildLine::kCla));
+    const bool spouse = family.Text("CONYUCLA") == "+";
     s.MMENUDECLA = DeclarantKeys(spouse, children);
     s.MCONYUCOM = s.MCOMUNIDAD;
+    Status damaged = family.status();
     if (spouse && store::GotoDeclarant(areas, number, 2)) {
-      int region = static_cast<int>(GetNum(t, "COMUNIDAD"));
+      store::FieldReader partner(t);
+      const int region = static_cast<int>(partner.Number("COMUNIDAD"));
+      if (damaged.ok()) damaged = partner.status();
       if (region != 0) s.MCONYUCOM = region;
     }
     t->GoTo(head);
+    // A damaged record of the family is said, and the family given back.
+    if (!damaged.ok()) {
+      ReleaseFamily(sh);
+      s.MREGISLIS = 0;
+      ShowFailure(sh, damaged);
+      s.MMENSAJE = "";
+      continue;
+    }
     ShowFamilyLine(sh);
     s.MMENSAJE = stale ? kMsgStaleCleared : "";
     return s.MOPCION;
@@ -201,7 +201,9 @@ void F_LOCA(Shell& sh) {
   int row = 15, shown = 0;
   bool stop = false;
   for (Status st = t->GoTop(); st.ok() && !t->Eof() && !stop; st = t->Skip(1)) {
-    if (GetNum(t, "DECLANUM") == 0 || !BeginsWith(Get(t, "DECLANOM"), wanted)) continue;
+    store::FieldReader r(t);
+    const int64_t family = r.Number("RENTANUM"), decl = r.Number("DECLANUM");
+    if (!r.ok() || decl == 0 || !BeginsWith(r.Text("DECLANOM"), wanted)) continue;
     if (shown == 5) {
       // A full page: ask before the next one.
       Beep(sh);
@@ -215,10 +217,10 @@ void F_LOCA(Shell& sh) {
       row = 15;
       shown = 0;
     }
-    Say(sh, row, 37, Num3(static_cast<int>(GetNum(t, "RENTANUM"))));
+    Say(sh, row, 37, Num3(static_cast<int>(family)));
     Say(sh, row, 40, "/");
-    Say(sh, row, 41, std::to_string(GetNum(t, "DECLANUM") % 10));
-    Say(sh, row, 43, Get(t, "DECLANOM"));
+    Say(sh, row, 41, std::to_string(decl % 10));
+    Say(sh, row, 43, store::FieldText(t, "DECLANOM"));
     ++row;
     ++shown;
   }
@@ -257,10 +259,12 @@ bool F_LOCADECL(Shell& sh, std::string_view section) {
     ++row;
   }
   for (Status st = t->Skip(1); st.ok() && !t->Eof() && row <= 19; st = t->Skip(1)) {
-    if (GetNum(t, "RENTANUM") != s.MNUMERO) break;
-    int decl = static_cast<int>(GetNum(t, "DECLANUM"));
+    store::FieldReader r(t);
+    const int64_t family = r.Number("RENTANUM");
+    const int decl = static_cast<int>(r.Number("DECLANUM"));
+    if (!r.ok() || family != s.MNUMERO) break;
     Say(sh, row, 41, std::to_string(decl % 10));
-    Say(sh, row, 43, Get(t, "DECLANOM"));
+    Say(sh, row, 43, store::FieldText(t, "DECLANOM"));
     if (marks && has_items(decl)) Say(sh, row, 39, "->");
     ++row;
   }
@@ -279,7 +283,9 @@ std::string Perce(Shell& sh, Table* head, char k) {
     case '2': return "CONYUG.";
     default: {
       int n = k - '0' - 2;
-      return Get(head, ("HIJO" + std::to_string(n) + "PAR").c_str()) + " " + std::to_string(n);
+      return store::FieldText(head,
+                              store::lista::ChildLineField(n, store::lista::ChildLine::kPar)) +
+             " " + std::to_string(n);
     }
   }
 }
@@ -324,7 +330,7 @@ bool F_DECLARAN(Shell& sh, std::string_view section) {
   s.MPERCE = Perce(sh, t, k);
   std::string name = s.MNOMBRE;
   if (k != '0') {
-    if (store::GotoDeclarant(areas, s.MNUMERO, k - '0')) name = Get(t, "DECLANOM");
+    if (store::GotoDeclarant(areas, s.MNUMERO, k - '0')) name = store::FieldText(t, "DECLANOM");
   }
   s.MMENSAJE = "/ [" + F_DECLA(s.MMENUVAL) + "] Declarantes";
   Blank(sh, 1, 1, 1, 78);

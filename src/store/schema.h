@@ -71,17 +71,7 @@ table::Structure RencircuStructure();
 table::Structure RegisterStructure();   // INTERREN, PAPELREN, INTERPAT, PAPELPAT
 table::Structure ExportStructure();     // EMPDN18, EMPDS18, EMPEM18, AGREM18
 
-// Field positions (1-based) of the LISTA18 blocks the cover sheet reads by
-// position.
-constexpr int kListaChildBlock = 33;       // child n at 33 + 8(n-1), 8 fields
-constexpr int kListaDependantBlock = 81;   // dependant n at 81 + 7(n-1), 7 fields
-constexpr int kListaOwnPerson = 109;       // 8 fields
-constexpr int kListaPartnerPerson = 117;   // 8 fields
-constexpr int kListaChildPerson = 125;     // child n at 125 + 10(n-1), 10 fields
-constexpr int kListaDependantPerson = 185; // dependant n at 185 + 4(n-1), 4 fields
-constexpr int kListaOwnCountry = 241;      // DECLAPAIC
-constexpr int kListaPartnerCountry = 242;  // CONYUPAIC
-constexpr int kListaChildCountry = 243;    // child n at 243 + (n-1)
+// The positional blocks of LISTA18 are named in store/family.h (`lista`).
 // A register with fewer fields is of an older structure.
 constexpr int kListaCurrentFieldCount = 256;
 

@@ -9,6 +9,7 @@
 #include "calc/slots.h"
 #include "shell/kit.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "view/page_prompt.h"
@@ -31,25 +32,22 @@ std::string Num3(int n) {
   return b;
 }
 
-std::string Field(table::Table* t, const char* name) {
-  std::string v;
-  if (t) t->GetString(name, &v);
-  return v;
-}
-
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
 std::string ClassText(char tipdeclar) {
   switch (tipdeclar) {
-    case 'O': return "ORDINARIA   ";
-    case 'S': return "SIMPLIFICADA";
-    case 'C': return "SOLICITUD 104";
+    case store::kOrdinary:
+      return "ORDINARIA   ";
+    case store::kSimplified:
+      return "SIMPLIFICADA";
+    case store::kModel104:
+      return "SOLICITUD 104";
     default: return "            ";
   }
 }
 
 std::string PrintedText(const std::string& renimpres) {
-  return First(renimpres) == '+' ? "IMPRESA  " : "PENDIENTE";
+  return First(renimpres) == store::kPrinted ? "IMPRESA  " : "PENDIENTE";
 }
 
 struct ViewerState {
@@ -221,7 +219,7 @@ void ENTRAVIS(shell::Shell& sh) {
     return;
   }
   s.MMENUVAL = s.MMENUDECLA.substr(0, 1) == "0" ? s.MMENUDECLA.substr(1) : s.MMENUDECLA;
-  vs.joint = First(Field(t, "ELEDECLAR")) == 'C';
+  vs.joint = First(store::FieldText(t, store::field::kEledeclar)) == store::kJoint;
   if (vs.joint) {
     Say(sh, 1, 4, "Declarante : ");
     Say(sh, 1, 20, "/0.- CONJUNTA : " + s.MNOMBRE);
@@ -230,16 +228,19 @@ void ENTRAVIS(shell::Shell& sh) {
     v.declarant = 0;
     v.record = s.MREGISLIS;
     v.MNOMBREVIS = NombreVis(s, 0, "");
-    Say(sh, 7, 47, ClassText(First(Field(t, "TIPDECLAR"))));
-    Say(sh, 7, 62, PrintedText(Field(t, "RENIMPRES")));
+    Say(sh, 7, 47, ClassText(First(store::FieldText(t, store::field::kTipdeclar))));
+    Say(sh, 7, 62, PrintedText(store::FieldText(t, store::field::kRenimpres)));
   } else {
     Say(sh, 5, 6, "DECLARANTE");
     int row = 7;
     for (char d : s.MMENUVAL) {
       if (store::GotoDeclarant(areas, s.MNUMERO, d - '0')) {
-        Say(sh, row, 2, std::string(1, d) + ".- " + Field(t, "DECLANOM"));
-        Say(sh, row, 47, First(Field(t, "TIPDECLAR")) == 'S' ? "SIMPLIFICADA" : "ORDINARIA   ");
-        Say(sh, row, 62, PrintedText(Field(t, "RENIMPRES")));
+        Say(sh, row, 2, std::string(1, d) + ".- " + store::FieldText(t, "DECLANOM"));
+        Say(sh, row, 47,
+            First(store::FieldText(t, store::field::kTipdeclar)) == store::kSimplified
+                ? "SIMPLIFICADA"
+                : "ORDINARIA   ");
+        Say(sh, row, 62, PrintedText(store::FieldText(t, store::field::kRenimpres)));
       }
       ++row;
     }
@@ -254,11 +255,14 @@ void ENTRAVIS(shell::Shell& sh) {
       v.declarant = s.MDECLAR[0] - '0';
       v.record = t->RecNo();
       s.MMENUVIS = s.MDECLAR;
-      v.MNOMBREVIS = NombreVis(s, v.declarant, Field(t, "DECLANOM"));
+      v.MNOMBREVIS = NombreVis(s, v.declarant, store::FieldText(t, "DECLANOM"));
       shell::Blank(sh, 5, 1, 7, 78);
       Say(sh, 5, 47, "CLASE          IMPRESION");
-      Say(sh, 7, 47, First(Field(t, "TIPDECLAR")) == 'S' ? "SIMPLIFICADA" : "ORDINARIA   ");
-      Say(sh, 7, 62, PrintedText(Field(t, "RENIMPRES")));
+      Say(sh, 7, 47,
+          First(store::FieldText(t, store::field::kTipdeclar)) == store::kSimplified
+              ? "SIMPLIFICADA"
+              : "ORDINARIA   ");
+      Say(sh, 7, 62, PrintedText(store::FieldText(t, store::field::kRenimpres)));
     }
     // 3. Calculation and page index.
     if (!ComputeAndIndex(v, vs)) break;

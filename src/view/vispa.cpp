@@ -12,6 +12,7 @@
 #include "platform/os/cp850.h"
 #include "shell/kit.h"
 #include "shell/select.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 #include "view/page_prompt.h"
@@ -39,12 +40,6 @@ std::string Num3(int n) {
   char b[8];
   std::snprintf(b, sizeof b, "%3d", n % 1000);
   return b;
-}
-
-std::string Field(table::Table* t, const char* name) {
-  std::string v;
-  if (t) t->GetString(name, &v);
-  return v;
 }
 
 char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
@@ -124,10 +119,13 @@ void VISPA9(PatViewer& v, bool summary) {
   table::Table* t = s.areas->At(store::kAreaLista);
   if (t) t->GoTo(s.MREGISLIS);
   const std::string kind = [&] {
-    const char e = First(Field(t, "ELEDECLAR"));
-    return e == 'I' ? "INDIVIDUAL" : e == 'S' ? "SEPARADA" : e == 'C' ? "CONJUNTA" : "PENDIENTE";
+    const char e = First(store::FieldText(t, store::field::kEledeclar));
+    return e == store::kIndividual ? "INDIVIDUAL"
+           : e == store::kSeparate ? "SEPARADA"
+           : e == store::kJoint    ? "CONJUNTA"
+                                   : "PENDIENTE";
   }();
-  const std::string regimmat = Field(t, "REGIMMAT");
+  const std::string regimmat = store::FieldText(t, "REGIMMAT");
   std::string from, to;
   {
     std::string raw;
@@ -139,14 +137,17 @@ void VISPA9(PatViewer& v, bool summary) {
       to = end.ToDmy();
     }
   }
-  const std::string deleg = Field(t, "DELEG"), admin = Field(t, "ADMIN"),
-                    codigadm = Field(t, "CODIGADM");
-  const std::string address = Trim(Field(t, "CODIGVIA")) + " " + Trim(Field(t, "NOMBRVIA")) + " " +
-                              Trim(Field(t, "NUMERVIA")) + " " + Trim(Field(t, "ESCALVIA")) + " " +
-                              Trim(Field(t, "PISOVIA")) + " " + Trim(Field(t, "PUERTVIA"));
-  const std::string town = Trim(Field(t, "CODIGPOS")) + " " + Trim(Field(t, "MUNIC")) + " " +
-                           Trim(Field(t, "PROVI"));
-  const std::string repdni = Trim(Field(t, "REPRESDNI")), repnom = Trim(Field(t, "REPRESNOM"));
+  const std::string deleg = store::FieldText(t, "DELEG"), admin = store::FieldText(t, "ADMIN"),
+                    codigadm = store::FieldText(t, "CODIGADM");
+  const std::string address =
+      Trim(store::FieldText(t, "CODIGVIA")) + " " + Trim(store::FieldText(t, "NOMBRVIA")) + " " +
+      Trim(store::FieldText(t, "NUMERVIA")) + " " + Trim(store::FieldText(t, "ESCALVIA")) + " " +
+      Trim(store::FieldText(t, "PISOVIA")) + " " + Trim(store::FieldText(t, "PUERTVIA"));
+  const std::string town = Trim(store::FieldText(t, "CODIGPOS")) + " " +
+                           Trim(store::FieldText(t, "MUNIC")) + " " +
+                           Trim(store::FieldText(t, "PROVI"));
+  const std::string repdni = Trim(store::FieldText(t, "REPRESDNI")),
+                    repnom = Trim(store::FieldText(t, "REPRESNOM"));
   if (t && v.record) t->GoTo(v.record);
   std::string regime;
   if (v.declarant <= 2) {
@@ -157,7 +158,7 @@ void VISPA9(PatViewer& v, bool summary) {
     t->GetNumber("DECLAANO", &year);
     t->GetNumber("DECLAPAI", &country);
   }
-  const std::string ext = Field(t, "DECLAEXT");
+  const std::string ext = store::FieldText(t, "DECLAEXT");
   char yearb[8] = "", countryb[8] = "";
   if (year > 0) std::snprintf(yearb, sizeof yearb, "%04d", static_cast<int>(year));
   if (First(ext) == '+') std::snprintf(countryb, sizeof countryb, "%03d", static_cast<int>(country % 1000));
@@ -165,8 +166,10 @@ void VISPA9(PatViewer& v, bool summary) {
   Ln(v, {{18, deleg}, {66, kind}});
   Ln(v, {{18, admin}, {55, from}, {67, to}});
   Ln(v, {{18, codigadm}, {55, regime}});
-  Ln(v, {{13, Trim(Field(t, "DECLADNI"))}, {24, Piece(Field(t, "DECLANOM"), 1, 35)}, {60, yearb},
-         {74, Field(t, "DECLADIS")}});
+  Ln(v, {{13, Trim(store::FieldText(t, "DECLADNI"))},
+         {24, Piece(store::FieldText(t, "DECLANOM"), 1, 35)},
+         {60, yearb},
+         {74, store::FieldText(t, "DECLADIS")}});
   Ln(v, {{13, address.substr(0, 50)}, {72, ext}, {74, countryb}});
   Ln(v, {{13, town.substr(0, 50)}});
   if (repdni.empty() && repnom.empty()) {
@@ -589,8 +592,10 @@ bool PagePrompt(PatViewer& v) {
 
 // A person's obligation and printed state on `row`.
 void PersonState(shell::Shell& sh, table::Table* t, int row) {
-  Say(sh, row, 51, First(Field(t, "PATOBLIG")) == '+' ? "SI" : "NO");
-  Say(sh, row, 62, First(Field(t, "PATIMPRES")) == '+' ? "IMPRESA  " : "PENDIENTE");
+  Say(sh, row, 51, First(store::FieldText(t, "PATOBLIG")) == '+' ? "SI" : "NO");
+  Say(sh, row, 62,
+      First(store::FieldText(t, store::field::kPatimpres)) == store::kPrinted ? "IMPRESA  "
+                                                                              : "PENDIENTE");
 }
 
 }  // namespace
@@ -662,7 +667,7 @@ void ENTVISPA(shell::Shell& sh) {
     const char d = s.MMENUVAL[i];
     const int row = static_cast<int>(i) + 1 + 6;
     if (!store::GotoDeclarant(areas, s.MNUMERO, d - '0')) continue;
-    Say(sh, row, 2, std::string(1, d) + ".- " + Field(t, "DECLANOM"));
+    Say(sh, row, 2, std::string(1, d) + ".- " + store::FieldText(t, "DECLANOM"));
     PersonState(sh, t, row);
   }
   shell::Blank(sh, 23, 1, 23, 78);
@@ -675,7 +680,7 @@ void ENTVISPA(shell::Shell& sh) {
     areas.Select(store::kAreaLista);
     v.declarant = s.MDECLAR[0] - '0';
     v.record = t->RecNo();
-    const std::string name = Trim(Field(t, "DECLANOM"));
+    const std::string name = Trim(store::FieldText(t, "DECLANOM"));
     v.MNOMBREVIS = "PATRIMONIO : " + Num3(s.MNUMERO) + "/ " + s.MDECLAR.substr(0, 1) + ".- " +
                    s.MPERCE + " " + name;
     shell::Blank(sh, 5, 1, 21, 78);

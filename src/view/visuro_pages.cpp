@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "store/family.h"
 #include "store/schema.h"
 #include "view/gather.h"
 #include "view/visuro.h"
@@ -14,18 +15,29 @@ namespace ap = calc::apartado;
 
 namespace {
 
-std::string Get(table::Table* t, table::FieldRef f) {
-  std::string v;
-  if (t) t->GetString(f, &v);
-  return v;
+namespace lista = store::lista;
+
+std::string Get(table::Table* t, table::FieldRef f) { return store::FieldText(t, f); }
+
+// A date field as the viewer shows it; "" when blank or not readable.
+std::string DateOf(table::Table* t, table::FieldRef f) {
+  store::FieldReader r(t);
+  const Date d = r.DateOf(f);
+  return r.ok() && !d.empty() ? d.ToDmy() : "";
 }
 
-std::string DateOf(table::Table* t, table::FieldRef f) {
-  std::string v;
-  Date d;
-  if (!t || !t->GetDate(f, &v).ok() || v.empty() || !Date::FromDbf(v, &d)) return "";
-  return d.ToDmy();
-}
+// The identification line of a person of the cover: the first declarant's
+// fields or the spouse's.
+struct PersonFields {
+  const char* dni;
+  const char* nom;
+  int nac;
+  const char* dis;
+};
+constexpr PersonFields kFirstDeclarant{"DECLADNI", "DECLANOM",
+                                       lista::OwnPersonField(lista::Person::kNac), "DECLADIS"};
+constexpr PersonFields kSpouse{"CONYUDNI", "CONYUNOM",
+                               lista::PartnerPersonField(lista::Person::kNac), "CONYUDIS"};
 
 // A whole number kept in an amount (a code, a count of days) as text.
 std::string Whole(Money m) { return std::to_string(m.cents() / 100); }
@@ -47,7 +59,7 @@ void VISURO1(Viewer& v) {
   Template(v, "1O");
   table::Table* t = s.areas->At(store::kAreaLista);
   if (t) t->GoTo(s.MREGISLIS);
-  const std::string eledeclar = Get(t, "ELEDECLAR");
+  const char eledeclar = store::StateCode(Get(t, store::field::kEledeclar));
   const std::string regimmat = Get(t, "REGIMMAT");
   std::string period_to = DateOf(t, "PERIODO"), period_from;
   {
@@ -60,7 +72,9 @@ void VISURO1(Viewer& v) {
       period_to = end.ToDmy();
     }
   }
-  const std::string kind = eledeclar == "S" ? "SEPARADA" : eledeclar == "C" ? "CONJUNTA" : "INDIVIDUAL";
+  const std::string kind = eledeclar == store::kSeparate ? "SEPARADA"
+                           : eledeclar == store::kJoint  ? "CONJUNTA"
+                                                         : "INDIVIDUAL";
   std::string regime;
   if (v.declarant <= 2) {
     regime = regimmat == "S" ? "SEPARACION" : regimmat == "G" ? "GANANCIALES" : regimmat == "O" ? "OTROS" : "";
@@ -74,10 +88,12 @@ void VISURO1(Viewer& v) {
   // The declarant of the return: the cover's first declarant (joint return
   // and declarant 1) or spouse (declarant 2); a child who files, from its
   // own record.
-  std::string p = v.declarant == 2 ? "CONYU" : "DECLA";
+  const PersonFields& p = v.declarant == 2 ? kSpouse : kFirstDeclarant;
   if (t && v.declarant >= 3 && v.record != 0) t->GoTo(v.record);
-  Ln(v, {{21, Get(t, p + "DNI")}, {32, Get(t, p + "NOM").substr(0, 33)},
-         {66, DateOf(t, p + "NAC")}, {76, Get(t, p + "DIS")}});
+  Ln(v, {{21, Get(t, p.dni)},
+         {32, Get(t, p.nom).substr(0, 33)},
+         {66, DateOf(t, p.nac)},
+         {76, Get(t, p.dis)}});
   if (t) t->GoTo(s.MREGISLIS);
   Ln(v, {{13, Get(t, "CODIGVIA")}, {19, Get(t, "NOMBRVIA")}, {50, Get(t, "NUMERVIA")},
          {58, Get(t, "ESCALVIA")}, {61, Get(t, "PISOVIA")}, {64, Get(t, "PUERTVIA")}});
@@ -111,21 +127,31 @@ void VISURO1(Viewer& v) {
   Ln(v);
   // The spouse of the return: the cover's spouse, or for the spouse's own
   // return (declarant 2) the first declarant.
-  const std::string q = v.declarant == 2 ? "DECLA" : "CONYU";
-  Ln(v, {{21, Get(t, q + "DNI")}, {32, Get(t, q + "NOM").substr(0, 33)},
-         {66, DateOf(t, q + "NAC")}, {76, Get(t, q + "DIS")}});
+  const PersonFields& q = v.declarant == 2 ? kFirstDeclarant : kSpouse;
+  Ln(v, {{21, Get(t, q.dni)},
+         {32, Get(t, q.nom).substr(0, 33)},
+         {66, DateOf(t, q.nac)},
+         {76, Get(t, q.dis)}});
   Ln(v);
+  using lista::ChildLine;
+  using lista::DependantLine;
   for (int n = 1; n <= 4; ++n) {
-    const std::string h = "HIJO" + std::to_string(n);
-    const int block = store::kListaChildBlock + 8 * (n - 1);
-    Ln(v, {{21, Get(t, block + 1)}, {32, Get(t, block + 2).substr(0, 25)}, {58, Get(t, block + 4)},
-           {61, DateOf(t, h + "NAC")}, {71, Get(t, block + 5)}, {75, Get(t, block + 6)}});
+    auto at = [n](int k) { return lista::ChildLineField(n, k); };
+    Ln(v, {{21, Get(t, at(ChildLine::kDni))},
+           {32, Get(t, at(ChildLine::kNom)).substr(0, 25)},
+           {58, Get(t, at(ChildLine::kRel))},
+           {61, DateOf(t, lista::ChildPersonField(n, lista::Person::kNac))},
+           {71, Get(t, at(ChildLine::kDis))},
+           {75, Get(t, at(ChildLine::kCon))}});
   }
   for (int n = 1; n <= 3; ++n) {
-    const std::string a = "ASCE" + std::to_string(n);
-    const int block = store::kListaDependantBlock + 7 * (n - 1);
-    Ln(v, {{21, Get(t, block)}, {32, Get(t, block + 1).substr(0, 25)}, {58, Get(t, block + 3)},
-           {61, DateOf(t, a + "NAC")}, {71, Get(t, block + 4)}, {75, Get(t, block + 5)}});
+    auto at = [n](int k) { return lista::DependantLineField(n, k); };
+    Ln(v, {{21, Get(t, at(DependantLine::kDni))},
+           {32, Get(t, at(DependantLine::kNom)).substr(0, 25)},
+           {58, Get(t, at(DependantLine::kRel))},
+           {61, DateOf(t, lista::DependantPersonField(n, lista::DependantPerson::kNac))},
+           {71, Get(t, at(DependantLine::kDis))},
+           {75, Get(t, at(DependantLine::kCon))}});
   }
   Ln(v, {{21, Get(t, "REPRESDNI")}, {32, Get(t, "REPRESNOM").substr(0, 33)}});
   Cut(v);

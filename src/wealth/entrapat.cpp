@@ -517,20 +517,24 @@ constexpr DcField kDc[13] = {
     {21, 65, "MBIENCAT", "BIENCAT"},
 };
 
-bool IncomeOpen(const std::string& state) { return state == "0" || state == " "; }
-
-std::string StateText(const std::string& state) {
-  if (state == "0") return "SIN DATOS";
-  if (state == "I") return "INDIVIDUAL";
-  if (state == "C") return "CONJUNTA";
-  if (state == "S") return "SEPARADA";
-  return "PENDIENTE";
+// ELEDECLAR (one character): not activated or in preparation.
+bool IncomeOpen(const std::string& state) {
+  return state == std::string(1, store::kNotActivated) || state == store::kIncomeInPreparation;
 }
 
-Money GetMoney(Table* t, const char* field) {
-  int64_t v = 0;
-  if (!t || !t->GetNumberScaled(field, 2, &v).ok()) return Money();
-  return Money::FromCents(v);
+std::string StateText(const std::string& state) {
+  if (state.size() != 1) return "PENDIENTE";
+  switch (state[0]) {
+    case store::kNotActivated:
+      return "SIN DATOS";
+    case store::kIndividual:
+      return "INDIVIDUAL";
+    case store::kJoint:
+      return "CONJUNTA";
+    case store::kSeparate:
+      return "SEPARADA";
+  }
+  return "PENDIENTE";
 }
 
 // F_PATRIDC: shows (view pass) or reads (edit pass) the complementary data.
@@ -541,15 +545,19 @@ void F_PATRIDC(Shell& sh, PatState& st) {
   const int decl = DeclarantNumber(s);
   if (!st.edit && lista) {
     lista->GoTo(s.MREGISLIS);
-    std::string state;
-    lista->GetString("ELEDECLAR", &state);
-    st.state = Pad(state, 1);
-    Money head_general = GetMoney(lista, "PATGENER"), head_tax = GetMoney(lista, "PATCUOTR");
+    store::FieldReader head(lista);
+    st.state = Pad(head.Text(store::field::kEledeclar), 1);
+    Money head_general = head.Amount("PATGENER"), head_tax = head.Amount("PATCUOTR");
+    Status damaged = head.status();
     std::fill(std::begin(st.dc), std::end(st.dc), Money());
     if (store::GotoDeclarant(areas, s.MNUMERO, decl)) {
-      for (int i = 0; i < 13; ++i) st.dc[i] = GetMoney(lista, kDc[i].field);
+      store::FieldReader own(lista);
+      for (int i = 0; i < 13; ++i) st.dc[i] = own.Amount(kDc[i].field);
+      if (damaged.ok()) damaged = own.status();
     }
-    if (st.state == "C") {
+    // A damaged amount is said; the screen shows it as 0 until it is saved.
+    if (!damaged.ok()) shell::ShowFailure(sh, damaged);
+    if (st.state == std::string(1, store::kJoint)) {
       st.dc[0] = head_general;
       st.dc[1] = head_tax;
     }

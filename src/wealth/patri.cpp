@@ -8,6 +8,7 @@
 #include "shell/kit.h"
 #include "shell/locks.h"
 #include "shell/texts.h"
+#include "store/family.h"
 #include "store/items.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -225,17 +226,10 @@ bool WealthWindow(Shell& sh, ElementState& st, PatriWork& w, std::string* cls,
 // The family's wealth return is activated by a wealth item.
 void ActivateWealth(Shell& sh) {
   table::WorkAreas& areas = *sh.s.areas;
-  areas.Select(store::kAreaLista);
-  Table* head = areas.Current();
-  if (head && head->GoTo(sh.s.MREGISLIS).ok() && !head->Eof()) {
-    std::string state;
-    head->GetString("PATIMPRES", &state);
-    if (!state.empty() && state[0] == '0' && shell::RECLOCK(sh, 0)) {
-      head->PutString("PATIMPRES", "  ");
-      head->Commit();
-      head->Unlock();
-    }
-  }
+  const Status st = store::SetState(areas, sh.s.MREGISLIS, store::field::kPatimpres,
+                                    store::kWealthPending, store::kNotActivated);
+  if (!st.ok()) shell::ShowFailure(sh, st);
+  Table* head = areas.At(store::kAreaLista);
   const int decl = ElementState::Declarant(sh.s);
   if (decl == 0 || !store::GotoDeclarant(areas, sh.s.MNUMERO, decl)) {
     if (head) head->GoTo(sh.s.MREGISLIS);

@@ -23,9 +23,6 @@ using namespace liq;
 using fixture::DataDir;
 using table::Table;
 
-constexpr int kChild1 = store::kListaChildBlock;         // HIJO1CLA
-constexpr int kChild1Person = store::kListaChildPerson;  // HIJO1SEX
-
 // Family 7, region 1: a couple born in 1970 and 1972 with a child born in
 // 2010 who does not file and lives with both. He earns 30000 (withholding
 // 4500, social security 1905), she 12000 (600, 762). In common: a deposit
@@ -39,10 +36,10 @@ void Couple(DataDir& d) {
     DataDir::Text(t, "CONYUCLA", "+");
     DataDir::Day(t, "DECLANAC", "19700510");
     DataDir::Day(t, "CONYUNAC", "19720301");
-    DataDir::Text(t, kChild1, "-");      // does not file
-    DataDir::Text(t, kChild1 + 4, "0");  // minor child
-    DataDir::Text(t, kChild1 + 6, "0");  // lives with both
-    DataDir::Day(t, kChild1Person + 1, "20100601");
+    DataDir::Text(t, "HIJO1CLA", "-");  // does not file
+    DataDir::Text(t, "HIJO1REL", "0");  // minor child
+    DataDir::Text(t, "HIJO1CON", "0");  // lives with both
+    DataDir::Day(t, "HIJO1NAC", "20100601");
   });
   d.Person(7, 1, [](Table& t) {
     DataDir::Put(t.PutNumber("COMUNIDAD", 1));
@@ -236,10 +233,10 @@ TEST_F(FamilyTest, StoredFiguresInModeNo) {
 TEST_F(FamilyTest, ChildWhoFilesCountsItsOwnBases) {
   dir_.Person(8, 0, [](Table& t) {
     DataDir::Put(t.PutNumber("COMUNIDAD", 12));
-    DataDir::Text(t, kChild1, "+");
-    DataDir::Text(t, kChild1 + 4, "0");
-    DataDir::Text(t, kChild1 + 6, "1");
-    DataDir::Day(t, kChild1Person + 1, "20000301");
+    DataDir::Text(t, "HIJO1CLA", "+");
+    DataDir::Text(t, "HIJO1REL", "0");
+    DataDir::Text(t, "HIJO1CON", "1");
+    DataDir::Day(t, "HIJO1NAC", "20000301");
   });
   dir_.Person(8, 1, [](Table& t) { DataDir::Put(t.PutNumber("COMUNIDAD", 12)); });
   dir_.Person(8, 3);
@@ -308,7 +305,7 @@ TEST_F(FamilyTest, RegionOfEachReturn) {
   dir_.Person(6, 0, [](Table& t) {
     DataDir::Put(t.PutNumber("COMUNIDAD", 1));
     DataDir::Text(t, "CONYUCLA", "+");
-    DataDir::Text(t, kChild1, "+");
+    DataDir::Text(t, "HIJO1CLA", "+");
   });
   dir_.Person(6, 1, [](Table& t) { DataDir::Put(t.PutNumber("COMUNIDAD", 1)); });
   dir_.Person(6, 2, [](Table& t) { DataDir::Put(t.PutNumber("COMUNIDAD", 13)); });
@@ -328,22 +325,20 @@ TEST_F(FamilyTest, RegionOfEachReturn) {
 // 2400 as deceased plus 2800 as adopted within three years; the ascendant
 // at 1 / (1 + 1): (1150 + 1400) / 2 = 1275.
 TEST_F(FamilyTest, CoverBlocksReadByPosition) {
-  constexpr int kMember1 = store::kListaDependantBlock;
-  constexpr int kMember1Person = store::kListaDependantPerson;
   dir_.Person(2, 0, [](Table& t) {
     DataDir::Put(t.PutNumber("COMUNIDAD", 7));
-    DataDir::Text(t, kChild1, "-");
-    DataDir::Text(t, kChild1 + 4, "0");
-    DataDir::Text(t, kChild1 + 5, "9");  // not a disability code: read as blank
-    DataDir::Text(t, kChild1 + 6, "1");
-    DataDir::Day(t, kChild1Person + 1, "20100101");
-    DataDir::Day(t, kChild1Person + 8, "20170301");
-    DataDir::Day(t, kChild1Person + 9, "20180601");
-    DataDir::Text(t, kMember1, "12345678Z");
-    DataDir::Text(t, kMember1 + 3, "5");
-    DataDir::Text(t, kMember1 + 5, "1");
-    DataDir::Put(t.PutNumber(kMember1 + 6, 1));
-    DataDir::Day(t, kMember1Person, "19400505");
+    DataDir::Text(t, "HIJO1CLA", "-");
+    DataDir::Text(t, "HIJO1REL", "0");
+    DataDir::Text(t, "HIJO1DIS", "9");  // not a disability code: read as blank
+    DataDir::Text(t, "HIJO1CON", "1");
+    DataDir::Day(t, "HIJO1NAC", "20100101");
+    DataDir::Day(t, "HIJO1ADO", "20170301");
+    DataDir::Day(t, "HIJO1FAL", "20180601");
+    DataDir::Text(t, "ASCE1DNI", "12345678Z");
+    DataDir::Text(t, "ASCE1REL", "5");
+    DataDir::Text(t, "ASCE1CON", "1");
+    DataDir::Put(t.PutNumber("ASCE1NUM", 1));
+    DataDir::Day(t, "ASCE1NAC", "19400505");
   });
   dir_.Person(2, 1);
   const FamilyData f = Read(2);

@@ -450,7 +450,7 @@ TEST_F(CoverTest, DeclarantRecordsFollowTheCover) {
   EXPECT_TRUE(deleted);
   EXPECT_EQ(HeadField(1, "CONYUCLA"), " ");
   EXPECT_EQ(Trim(HeadField(1, "CONYUNOM")), "");
-  EXPECT_EQ(HeadField(1, store::kListaPartnerPerson), " ");  // person data cleared
+  EXPECT_EQ(HeadField(1, "CONYUSEX"), " ");  // person data cleared
   EXPECT_EQ(w().s().MMENUDECLA, "134");  // page 2 left: the children stay
   EXPECT_EQ(w().s().MCONYUCOM, 12);
 
@@ -594,14 +594,13 @@ TEST_F(CoverTest, PeriodDaysDependantsAndDeathDates) {
   EXPECT_EQ(HeadField(1, "DIAS"), "181");
   EXPECT_EQ(HeadField(1, "PERIODO"), "20180630");
   EXPECT_EQ(w().s().MPERITRA, Date::FromYmd(2018, 6, 30));
-  const int dep = store::kListaDependantBlock, person = store::kListaDependantPerson;
-  EXPECT_EQ(HeadField(1, dep), "  1234567L");
-  EXPECT_EQ(Trim(HeadField(1, dep + 1)), "GOMEZ ABUELA");
-  EXPECT_EQ(HeadField(1, dep + 3), "5");
-  EXPECT_EQ(HeadField(1, dep + 6), "2");
-  EXPECT_EQ(HeadField(1, person), "19200101");
-  EXPECT_EQ(HeadField(1, person + 1), "        ");  // adoption never asked
-  EXPECT_EQ(HeadField(1, person + 2), "20181230");
+  EXPECT_EQ(HeadField(1, "ASCE1DNI"), "  1234567L");
+  EXPECT_EQ(Trim(HeadField(1, "ASCE1NOM")), "GOMEZ ABUELA");
+  EXPECT_EQ(HeadField(1, "ASCE1REL"), "5");
+  EXPECT_EQ(HeadField(1, "ASCE1NUM"), "2");
+  EXPECT_EQ(HeadField(1, "ASCE1NAC"), "19200101");
+  EXPECT_EQ(HeadField(1, "ASCE1ADO"), "        ");  // adoption never asked
+  EXPECT_EQ(HeadField(1, "ASCE1FAL"), "20181230");
 
   // The dependant's NIF blanked: the rest of the line goes at once, and the
   // line's data with it.
@@ -611,11 +610,11 @@ TEST_F(CoverTest, PeriodDaysDependantsAndDeathDates) {
   });
   EXPECT_EQ(w().con().pending_keys(), 0u);
   EXPECT_EQ(w().At(15, 16, 63), std::string(63, ' '));
-  EXPECT_EQ(Trim(HeadField(1, dep + 1)), "");
-  EXPECT_EQ(HeadField(1, dep + 3), " ");
-  EXPECT_EQ(HeadField(1, dep + 6), "0");
-  EXPECT_EQ(HeadField(1, person), "        ");
-  EXPECT_EQ(HeadField(1, person + 2), "        ");
+  EXPECT_EQ(Trim(HeadField(1, "ASCE1NOM")), "");
+  EXPECT_EQ(HeadField(1, "ASCE1REL"), " ");
+  EXPECT_EQ(HeadField(1, "ASCE1NUM"), "0");
+  EXPECT_EQ(HeadField(1, "ASCE1NAC"), "        ");
+  EXPECT_EQ(HeadField(1, "ASCE1FAL"), "        ");
 }
 
 // ---- Two workstations ---------------------------------------------------------

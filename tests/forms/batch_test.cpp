@@ -2,26 +2,27 @@
 // selection, quantity, confirmation, marking, families open elsewhere, the
 // batch lock between workstations, and the submission files it leaves.
 
+#include "forms/batch.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cerrno>
-
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "forms/batch.h"
 #include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
-#include "platform/os/file.h"
 #include "platform/os/fault.h"
+#include "platform/os/file.h"
 #include "platform/table/reclock.h"
 #include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/select.h"
 #include "shell/shell_fixture.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -202,7 +203,7 @@ TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
   std::unique_ptr<Workstation> editing = Start();
   ASSERT_TRUE(store::SeekFamily(editing->areas(), 2));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*editing->areas().At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*editing->areas().At(store::kAreaLista), &stale).ok());
   // The head record stays locked by its workstation: the run passes the
   // family over at once instead of waiting for the lock.
   Script(w(), "6\r\r");

@@ -6,9 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <string>
+#include <vector>
 
 #include "calc/figures.h"
 #include "calc/minimos.h"
@@ -18,6 +17,7 @@
 #include "forms/gather.h"
 #include "forms/submission_format.h"
 #include "platform/os/cp850.h"
+#include "store/family.h"
 #include "store/schema.h"
 
 namespace declarix::forms {
@@ -32,8 +32,11 @@ constexpr size_t kRecord01 = 2032, kRecord02 = 2397, kRecord03 = 617;
 // Offsets of record 01.
 constexpr size_t kAddress = 108, kHouseKind = kAddress + 60, kDwelling = 521;
 
-int ChildPos(int n, int off) { return store::kListaChildBlock + 8 * (n - 1) + off; }
-int ChildPersonPos(int n, int off) { return store::kListaChildPerson + 10 * (n - 1) + off; }
+using store::lista::ChildLine;
+using store::lista::ChildLineField;
+using store::lista::ChildPerson;
+using store::lista::ChildPersonField;
+using store::lista::Person;
 
 void SetAt(ListaRecord& r, int pos, std::string v) {
   if (r.fields.size() < 258) r.fields.resize(258);
@@ -159,16 +162,16 @@ TEST(Page1, ChildsOwnDwellingShare) {
 TEST(Page1, SingleParentWithTwoChildren) {
   MemoryReturn m = Single();
   ListaRecord& h = m.records.head;
-  SetAt(h, ChildPos(1, 2), "PEREZ LUIS");
-  SetAt(h, ChildPos(1, 1), " 11111111H");
-  SetAt(h, ChildPos(1, 4), "3");  // family code 3
-  SetAt(h, ChildPos(1, 6), "1");
-  SetAt(h, ChildPersonPos(1, 1), "20100101");
-  SetAt(h, ChildPos(2, 2), Cp850(u8"PEREZ MARÍA"));
-  SetAt(h, ChildPos(2, 4), "1");
-  SetAt(h, ChildPos(2, 6), "1");
-  SetAt(h, ChildPersonPos(2, 1), "20120202");
-  SetAt(h, ChildPersonPos(2, 9), "20180601");  // died in the year
+  SetAt(h, ChildLineField(1, ChildLine::kNom), "PEREZ LUIS");
+  SetAt(h, ChildLineField(1, ChildLine::kDni), " 11111111H");
+  SetAt(h, ChildLineField(1, ChildLine::kRel), "3");  // family code 3
+  SetAt(h, ChildLineField(1, ChildLine::kCon), "1");
+  SetAt(h, ChildPersonField(1, Person::kNac), "20100101");
+  SetAt(h, ChildLineField(2, ChildLine::kNom), Cp850(u8"PEREZ MARÍA"));
+  SetAt(h, ChildLineField(2, ChildLine::kRel), "1");
+  SetAt(h, ChildLineField(2, ChildLine::kCon), "1");
+  SetAt(h, ChildPersonField(2, Person::kNac), "20120202");
+  SetAt(h, ChildPersonField(2, ChildPerson::kFal), "20180601");  // died in the year
   h.Set("CUSTODNIF", "22222222J");
   h.Set("CUSTODNOM", "GIL ROSA");
   const Page1 p = Split(m.Page(IMPR1, 1));

@@ -2,26 +2,27 @@
 // straight into the tables: files, printed paths, marks, reservations,
 // refusals and exit statuses.
 
+#include "office/direct_command.h"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <memory>
 #include <string>
 
 #include "calc/family_fixture.h"
 #include "forms/batch.h"
-#include "forms/forms_fixture.h"
 #include "forms/fichepat.h"
+#include "forms/forms_fixture.h"
 #include "forms/submission_format.h"
-#include "office/direct_command.h"
-
-#include "shell/locks.h"
 #include "platform/os/file.h"
 #include "platform/table/reclock.h"
 #include "platform/table/workareas.h"
+#include "shell/locks.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -137,7 +138,7 @@ TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::OpenPermanentTables(d_.path(), desk).ok());
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
   desk.UnlockAll();
   struct Case {
     std::vector<std::string> args;
@@ -386,7 +387,7 @@ TEST_F(PrepareWealthTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::OpenPermanentTables(d_.path(), desk).ok());
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
   desk.UnlockAll();
   struct Case {
     std::vector<std::string> args;

@@ -6,6 +6,7 @@
 #include "shell/locks.h"
 #include "shell/red.h"
 #include "shell/shell_fixture.h"
+#include "store/family.h"
 #include "store/schema.h"
 #include "store/store.h"
 
@@ -109,7 +110,7 @@ TEST_F(MaintenanceTest, AnotherWorkstationRunningStopsMaintenance) {
   // The other workstation opens family 3 (its reservation is live).
   ASSERT_TRUE(store::SeekFamily(other->areas(), 3));
   bool stale = false;
-  ASSERT_TRUE(shell::TakeFamily(*other->areas().At(store::kAreaLista), &stale).ok());
+  ASSERT_TRUE(store::TakeFamily(*other->areas().At(store::kAreaLista), &stale).ok());
   w_->s().MOPCION = "3";
   w_->Type("3");
   w_->con().Press(kEnter);

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "platform/table/reclock.h"
 #include "shell/kit.h"
@@ -167,6 +168,37 @@ TEST_F(SelectTest, RefusedFamiliesSayWhy) {
   EXPECT_EQ(Caracter(6), "R ");
   EXPECT_EQ(Caracter(8), "I ");
   EXPECT_EQ(Caracter(9), " P");
+}
+
+// A head record whose number does not parse (a damaged file) is not taken
+// for region 0: the failure is said until a key and the family given back.
+TEST_F(SelectTest, DamagedHeadRecordIsSaidAndTheFamilyGivenBack) {
+  AddFamily(w().areas(), 14, {{0, "ROTA", 7}, {1, "ROTA", 7}});
+  ASSERT_TRUE(store::SeekFamily(w().areas(), 14));
+  const uint32_t head = w().areas().At(store::kAreaLista)->RecNo();
+  {
+    // COMUNIDAD's two bytes overwritten in the file.
+    size_t offset = 1;
+    for (const table::FieldDef& f : store::Lista18Structure()) {
+      if (f.name == "COMUNIDAD") break;
+      offset += static_cast<size_t>(f.width);
+    }
+    std::fstream file(dir_.File("LISTA18.DBF"), std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char h[12];
+    file.read(reinterpret_cast<char*>(h), sizeof h);
+    const size_t header = h[8] | (h[9] << 8), length = h[10] | (h[11] << 8);
+    file.seekp(static_cast<std::streamoff>(header + (head - 1) * length + offset));
+    file.write("7x", 2);
+    ASSERT_TRUE(file.good());
+  }
+  w().s().MMENSAJE = "";
+  w().Type("14");
+  w().con().Press(kEnter);
+  w().con().Press(kEnter);            // the failure read
+  EXPECT_EQ(F_RENTA(w().sh()), "-");  // the script ends at the next prompt
+  EXPECT_EQ(w().s().MREGISLIS, 0u);
+  EXPECT_EQ(Caracter(14), "  ");
+  EXPECT_EQ(w().con().pending_keys(), 0u);
 }
 
 // A mark nobody holds any more (its workstation or batch ended without
