@@ -9,9 +9,9 @@ namespace declarix::store {
 
 Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
                 std::string_view value, char only_from) {
-  Status st = areas.Select(kAreaLista);
+  areas.Select(kAreaLista);
   table::Table* t = areas.Current();
-  if (!st.ok()) return st;
+  Status st;
   if (!t) return Status::NotFound("LISTA18 no esta abierto");
   if (!(st = t->GoTo(record)).ok()) return st;
   if (t->Eof()) return Status::NotFound("LISTA18: registro " + std::to_string(record));
@@ -21,8 +21,9 @@ Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
     if (!(st = t->GetString(field.c_str(), &now)).ok()) return st;
     if (now.empty() || now[0] != only_from) return Status::OK();
   }
-  if (!table::RECLOCK(areas, 0))
-    return Status::Locked("LISTA18: registro " + std::to_string(record));
+  st = table::RECLOCK(areas, 0);
+  if (st.IsLocked()) return Status::Locked("LISTA18: registro " + std::to_string(record));
+  if (!st.ok()) return st;
   st = t->PutString(field.c_str(), value);
   if (st.ok()) st = t->Commit();
   const Status released = t->Unlock();

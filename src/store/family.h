@@ -32,8 +32,8 @@ inline constexpr char kWealthPending[] = "  ";
 // the record's lock (one attempt: the family is reserved by this
 // workstation) and commits it; with `only_from` not 0, only when the field
 // begins with that character. Work area 5 is left selected, on the record,
-// unlocked. Locked when the lock system refuses the lock; nothing is
-// written then.
+// unlocked. Locked when another workstation holds the lock, the lock
+// system's own error when it fails; nothing is written then.
 Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
                 std::string_view value, char only_from = 0);
 

@@ -105,8 +105,8 @@ class DataDir {
 
  private:
   table::Table& Append(int area) {
-    EXPECT_TRUE(areas_.Select(area).ok());
-    EXPECT_TRUE(table::ADDREC(areas_, 0));
+    areas_.Select(area);
+    EXPECT_TRUE(table::ADDREC(areas_, 0).ok());
     return *areas_.Current();
   }
 

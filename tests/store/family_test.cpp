@@ -26,8 +26,8 @@ class FamilyStateTest : public ::testing::Test {
     ASSERT_TRUE(os::RenameFile(dir_.File("LISTA18.RES"), dir_.File("LISTA18.DBF")).ok());
     ASSERT_TRUE(os::RenameFile(dir_.File("RENTA18.RES"), dir_.File("RENTA18.DBF")).ok());
     ASSERT_TRUE(OpenPermanentTables(dir_.path(), areas_).ok());
-    ASSERT_TRUE(areas_.Select(kAreaLista).ok());
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    areas_.Select(kAreaLista);
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", 5).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", 0).ok());
