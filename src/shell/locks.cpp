@@ -1,5 +1,6 @@
 #include "shell/locks.h"
 
+#include "shell/kit.h"
 #include "store/schema.h"
 
 namespace declarix::shell {
@@ -15,12 +16,12 @@ bool ConsolePause::Wait(int ms) {
   return con_.WaitKey(ms, &k);
 }
 
-bool RECLOCK(Shell& sh, int seconds) {
+Status RECLOCK(Shell& sh, int seconds) {
   ConsolePause pause(sh.con);
   return table::RECLOCK(*sh.s.areas, pause, seconds);
 }
 
-bool ADDREC(Shell& sh, int seconds) {
+Status ADDREC(Shell& sh, int seconds) {
   ConsolePause pause(sh.con);
   return table::ADDREC(*sh.s.areas, pause, seconds);
 }
@@ -58,7 +59,7 @@ Status TakeFamily(table::Table& t, bool* cleared) {
   const uint32_t head = t.RecNo();
   Status st = t.LockRecord();
   if (!st.ok()) {
-    t.Unlock();
+    IgnoreInCleanup(t.Unlock());
     return st;
   }
   std::string c;
@@ -68,7 +69,7 @@ Status TakeFamily(table::Table& t, bool* cleared) {
   if (st.ok()) st = t.PutString("CARACTER", kReserved);
   if (st.ok()) st = t.Commit();
   if (st.ok()) st = t.HoldMark(head, 0);
-  if (!st.ok()) t.Unlock();
+  if (!st.ok()) IgnoreInCleanup(t.Unlock());
   return st;
 }
 
@@ -80,8 +81,8 @@ Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& paus
   if (!t) return Status::InvalidArgument("LISTA18 is not open");
   st = t->GoTo(head);
   if (st.ok() && t->Eof()) st = Status::NotFound("LISTA18: the family's head record");
-  if (st.ok() && !table::RECLOCK(areas, pause, seconds))
-    st = Status::Locked("LISTA18: the family's head record");
+  if (st.ok()) st = table::RECLOCK(areas, pause, seconds);
+  if (st.IsLocked()) st = Status::Locked("LISTA18: the family's head record");
   if (st.ok()) st = t->PutString("CARACTER", "  ");
   if (st.ok()) st = t->Commit();
   Status d = t->DropMark(head, 0);
@@ -93,8 +94,13 @@ Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& paus
 
 void ReleaseFamily(Shell& sh) {
   ConsolePause pause(sh.con);
-  if (sh.s.MREGISLIS > 0) GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
-  sh.s.areas->UnlockAll();
+  if (sh.s.MREGISLIS > 0) {
+    // The mark is left "R " but its byte goes with the locks: the next one
+    // to meet it frees it as stale. Said anyway.
+    const Status given = GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
+    if (!given.ok()) ShowFailure(sh, given);
+  }
+  IgnoreInCleanup(sh.s.areas->UnlockAll());
   sh.s.areas->Select(store::kAreaLista);
 }
 

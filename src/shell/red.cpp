@@ -215,7 +215,7 @@ void Run(Shell& sh, const EntryRoutines::Entry& e) {
 
 std::string Field(table::Table* t, const char* name) {
   std::string v;
-  if (t) t->GetString(name, &v);
+  if (t && !t->GetString(name, &v).ok()) v = {};
   return v;
 }
 
@@ -244,7 +244,7 @@ void FamilyMenu(Shell& sh, const EntryRoutines& r) {
     const char opt = s.MOPCION[0];
     table::Table* head = s.areas->At(store::kAreaLista);
     s.areas->Select(store::kAreaLista);
-    if (head) head->GoTo(s.MREGISLIS);
+    if (head) IgnoreInCleanup(head->GoTo(s.MREGISLIS));
     const std::string ele = Field(head, "ELEDECLAR");
     const std::string pat = Field(head, "PATIMPRES");
     if (opt == '5' && ele.substr(0, 1) == " ") {
@@ -355,7 +355,7 @@ bool ExitQuestion(Shell& sh) {
     Message(sh, u8"¡ NO SE PUDO GUARDAR LA CONFIGURACION ! Pulse una tecla"_cp);
     sh.con.GetKey();
   }
-  s.areas->CloseAll();
+  IgnoreInCleanup(s.areas->CloseAll());
   return true;
 }
 
@@ -562,11 +562,11 @@ bool RedMainMenu(Shell& sh, const EntryRoutines& r) {
 
 int RED(Shell& sh, const EntryRoutines& routines) {
   if (!RedStartUp(sh)) {
-    sh.s.areas->CloseAll();
+    IgnoreInCleanup(sh.s.areas->CloseAll());
     return 1;
   }
   bool confirmed = RedMainMenu(sh, routines);
-  sh.s.areas->CloseAll();
+  IgnoreInCleanup(sh.s.areas->CloseAll());
   return confirmed ? 0 : 1;
 }
 

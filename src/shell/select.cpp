@@ -22,13 +22,13 @@ namespace {
 
 std::string Get(Table* t, const char* name) {
   std::string v;
-  if (t) t->GetString(name, &v);
+  if (t && !t->GetString(name, &v).ok()) v = {};
   return v;
 }
 
 int64_t GetNum(Table* t, const char* name) {
   int64_t v = 0;
-  if (t) t->GetNumber(name, &v);
+  if (t && !t->GetNumber(name, &v).ok()) v = {};
   return v;
 }
 
@@ -168,7 +168,7 @@ std::string F_RENTA(Shell& sh) {
     s.MNOMBRE = Get(t, "DECLANOM");
     s.MCOMUNIDAD = static_cast<int>(GetNum(t, "COMUNIDAD"));
     std::string periodo;
-    t->GetDate("PERIODO", &periodo);
+    if (!t->GetDate("PERIODO", &periodo).ok()) periodo = {};
     Date d;
     s.MPERITRA = (!periodo.empty() && Date::FromDbf(periodo, &d)) ? d : s.MRENPERFIN;
     std::string children[6];
@@ -180,7 +180,7 @@ std::string F_RENTA(Shell& sh) {
       int region = static_cast<int>(GetNum(t, "COMUNIDAD"));
       if (region != 0) s.MCONYUCOM = region;
     }
-    t->GoTo(head);
+    IgnoreInCleanup(t->GoTo(head));
     ShowFamilyLine(sh);
     s.MMENSAJE = stale ? kMsgStaleCleared : "";
     return s.MOPCION;
@@ -251,7 +251,7 @@ bool F_LOCADECL(Shell& sh, std::string_view section) {
   const int remembered = areas.CurrentArea();
   areas.Select(store::kAreaLista);
   Table* t = areas.Current();
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   F_ABRECUAD(sh, 7, 35, 22, 79, " TABLA DE DECLARANTES ");
   Beep(sh);
   Say(sh, 10, 36, "Declar.Nombre ");
@@ -332,7 +332,7 @@ bool F_DECLARAN(Shell& sh, std::string_view section) {
     return true;
   }
   const char k = s.MDECLAR[0];
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   s.MPERCE = Perce(sh, t, k);
   std::string name = s.MNOMBRE;
   if (k != '0') {

@@ -133,7 +133,7 @@ class CoverTest : public ::testing::Test {
   // hand or by the maintenance).
   void AddHead(int family, bool deleted = false) {
     w().areas().Select(store::kAreaLista);
-    ASSERT_TRUE(table::ADDREC(w().areas(), 0));
+    ASSERT_TRUE(table::ADDREC(w().areas(), 0).ok());
     ASSERT_TRUE(lista()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(lista()->PutString("DECLANOM", "A MANO").ok());
     if (deleted) ASSERT_TRUE(lista()->Delete().ok());
@@ -393,7 +393,7 @@ TEST_F(CoverTest, ChildrenWhoFileBecomeDeclarantsNPlusTwo) {
 
   // The declarant table marks the declarant with items of the section.
   w().areas().Select(store::kAreaRenta);
-  ASSERT_TRUE(table::ADDREC(w().areas(), 0));
+  ASSERT_TRUE(table::ADDREC(w().areas(), 0).ok());
   Table* items = w().areas().Current();
   ASSERT_TRUE(items->PutNumber("RENTANUM", 1).ok());
   ASSERT_TRUE(items->PutNumber("DECLANUM", 4).ok());

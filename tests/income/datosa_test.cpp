@@ -216,7 +216,7 @@ TEST_F(WorkIncomeTest, TwoPayersAreOnDiskForOtherReaders) {
   // capital income, which surround the new group in index order.
   areas().Select(store::kAreaRenta);
   for (auto [decl, apartado] : {std::pair{2, "A "}, {1, "C1"}}) {
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());

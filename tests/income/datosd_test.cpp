@@ -217,7 +217,7 @@ TEST_F(ActivityTest, ModulesUnknownEpigraphIsNotSaved) {
 // them as 1: V18 0, V8 0, V9 0 and V10 0.50 (not a new-activity index).
 TEST_F(ActivityTest, ModulesIndicesShownAsOne) {
   areas().Select(store::kAreaRenta);
-  ASSERT_TRUE(table::ADDREC(areas(), 0));
+  ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
   table::Table* t = areas().Current();
   ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
   ASSERT_TRUE(t->PutNumber("DECLANUM", 1).ok());

@@ -34,7 +34,7 @@ class EntrarenTest : public IncomeTest {
   }
   void AddItem(int decl, const char* apartado, int64_t valor1_cents) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());

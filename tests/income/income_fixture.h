@@ -48,7 +48,7 @@ class IncomeTest : public ::testing::Test {
                  const std::vector<std::pair<const char*, const char*>>& head = {}) {
     areas().Select(store::kAreaLista);
     for (const auto& p : people) {
-      ASSERT_TRUE(table::ADDREC(areas(), 0));
+      ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
       table::Table* t = areas().Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", p.decl).ok());

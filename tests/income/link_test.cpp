@@ -98,7 +98,7 @@ class LinkTest : public PropertyTest {
   // A free wealth item of declarant 1 written by the wealth screens.
   uint32_t AddFreeItem(const char* clave, const std::string& texto, Money valor, Money valorant) {
     areas().Select(store::kAreaRenta);
-    EXPECT_TRUE(table::ADDREC(areas(), 0));
+    EXPECT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     EXPECT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
     EXPECT_TRUE(t->PutNumber("DECLANUM", 1).ok());

@@ -246,7 +246,7 @@ TEST_F(RedTest, FamilyMenuChecksTheStatesBeforeEachOption) {
     ASSERT_TRUE(RedStartUp(w.sh()));
     table::WorkAreas& a = w.areas();
     for (int decl : {0, 1}) {
-      ASSERT_TRUE(table::ADDREC(a, 0));
+      ASSERT_TRUE(table::ADDREC(a, 0).ok());
       table::Table* t = a.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());

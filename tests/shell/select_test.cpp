@@ -35,7 +35,7 @@ void AddFamily(table::WorkAreas& areas, int family, const std::vector<Person>& p
                const std::vector<std::pair<const char*, const char*>>& head_fields = {}) {
   areas.Select(store::kAreaLista);
   for (const auto& p : people) {
-    ASSERT_TRUE(table::ADDREC(areas, 0));
+    ASSERT_TRUE(table::ADDREC(areas, 0).ok());
     Table* t = areas.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", p.decl).ok());
@@ -288,7 +288,7 @@ TEST_F(SelectTest, DeclarantTableMarksDeclarantsWithItemsOfTheSection) {
   table::WorkAreas& a = w().areas();
   a.Select(store::kAreaRenta);
   for (int decl : {0, 2}) {
-    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(table::ADDREC(a, 0).ok());
     ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", 21).ok());
     ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
     ASSERT_TRUE(a.Current()->PutString("APARTADO", "A ").ok());

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "income/income_fixture.h"
+#include "platform/os/fault.h"
 #include "platform/os/file.h"
 
 namespace declarix::wealth {
@@ -70,7 +73,7 @@ class EntrapatTest : public testing::IncomeTest {
   void AddWealth(int decl, const char* clave, const std::string& texto, int64_t cents,
                  const char* apartado = "  ", int64_t valorant = 0) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     t->PutNumber("RENTANUM", kFamily);
     t->PutNumber("DECLANUM", decl);
@@ -320,6 +323,37 @@ TEST_F(EntrapatTest, ALineChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
       << Shot(23);
 }
 
+// A line whose write fails is said on row 23 with the failure, the other
+// lines are stored, and the class on the screen is the class as stored (the
+// failed line with its old value, the total of what is stored).
+TEST_F(EntrapatTest, AFailedLineSaveIsSaidAndTheScreenShowsWhatIsStored) {
+  AddCouple({{"PATIMPRES", "  "}});  // already activated: opening writes nothing
+  ChooseFamily();
+  AddWealth(1, "D ", Texto({{1, "BANCO UNO"}}), 100000);
+  AddWealth(1, "D ", Texto({{1, "BANCO DOS"}}), 200000);
+  // New values 0.05 and 0.07, accepted; the script ends at the key the
+  // failure waits for, so the screen stays as the failure left it.
+  Keys({"E ", "1", "+", "<Enter>", "<Enter>", "5", "<Enter>", "<Enter>", "<Enter>", "7", "<Enter>",
+        "-", " "});
+  {
+    os::fault::Armed fail(os::fault::Op::kWrite, 1, EIO);  // the first line's record
+    ENTRAPAT(w().sh());
+  }
+  const std::string row23 = cp850::ToUtf8(w().con().Row(23));
+  EXPECT_NE(row23.find("¡ LINEAS NO GUARDADAS ! IOError"), std::string::npos) << row23;
+  const auto items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].valor, 100000);
+  EXPECT_EQ(items[1].valor, 7);
+  EXPECT_EQ(w().con().Row(8).substr(2, 9), "BANCO UNO");
+  EXPECT_EQ(w().con().Row(8).substr(65, 13), "     1,000.00");
+  EXPECT_EQ(w().con().Row(9).substr(65, 13), "         0.07");
+  EXPECT_EQ(w().con().Row(19).substr(65, 13), "     1,000.07");
+  // Nothing half-written stays in the buffer for a later move to store.
+  areas().UnlockAll();
+  EXPECT_EQ(Items()[0].valor, 100000);
+}
+
 // A linked line whose text or value the income screens of another
 // workstation changed since it was loaded is not overwritten either.
 TEST_F(EntrapatTest, ALinkedLineRevisedAtTheIncomeScreensMeanwhileIsNotOverwritten) {
@@ -403,7 +437,7 @@ TEST_F(EntrapatTest, ComplementaryDataOfADeclarant) {
   areas().Select(store::kAreaLista);
   ASSERT_TRUE(store::SeekFamily(areas(), kFamily));
   table::Table* t = areas().Current();
-  ASSERT_TRUE(table::RECLOCK(areas(), 0));
+  ASSERT_TRUE(table::RECLOCK(areas(), 0).ok());
   t->PutNumberScaled("PATGENER", 2, 4000000);
   t->PutNumberScaled("PATCUOTR", 2, 900000);
   ASSERT_TRUE(t->Commit().ok());
