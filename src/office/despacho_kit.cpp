@@ -73,11 +73,11 @@ std::string FamilyName(Shell& sh, int family) {
   const int was = areas.CurrentArea();
   std::string name;
   if (store::SeekFamily(areas, family)) {
-    areas.At(store::kAreaLista)->GetString("DECLANOM", &name);
+    if (!areas.At(store::kAreaLista)->GetString("DECLANOM", &name).ok()) name.clear();
     const size_t n = name.find_last_not_of(' ');
     name = n == std::string::npos ? std::string() : name.substr(0, n + 1);
   }
-  (void)areas.Select(was);
+  areas.Select(was);
   return name;
 }
 

@@ -24,7 +24,7 @@ namespace {
 
 std::string Get(const table::Table& t, const char* field) {
   std::string v;
-  t.GetString(field, &v);
+  if (!t.GetString(field, &v).ok()) v = {};
   return v;
 }
 
@@ -98,10 +98,11 @@ Status MarkDirect(Session& s, const std::vector<forms::BatchReturn>& returns, ch
     const std::string mark =
         answer == '+' ? std::string("+") + (s.mem.MMEMHACI == "+" ? r.clase : ' ') : "  ";
     Status st = t->GoTo(r.recno);
-    if (st.ok() && !lock()) st = Status::Locked("LISTA18 record " + std::to_string(r.recno));
+    if (st.ok()) st = lock();
+    if (st.IsLocked()) st = Status::Locked("LISTA18 record " + std::to_string(r.recno));
     if (st.ok()) st = t->PutString("RENIMPRES", mark);
     if (st.ok()) st = t->Commit();
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     if (result.ok() && !st.ok()) result = st;
   }
   return result;
@@ -158,7 +159,7 @@ void IMPRDIRE(Shell& sh) {
     if (sh.con.input_ended()) break;
   }
   s.MMENSAJE = "";
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 
@@ -236,9 +237,15 @@ void IMPDIRRE(Shell& sh) {
   if (!AskSign(sh, 54, &mark)) return;
   std::vector<forms::BatchReturn> failed;
   for (const auto& f : outcome.failed) failed.push_back(f.first);
-  MarkDirect(s, returns, mark[0], failed, [&sh]() { return shell::RECLOCK(sh, 0); });
+  const Status marked =
+      MarkDirect(s, returns, mark[0], failed, [&sh]() { return shell::RECLOCK(sh, 0); });
+  if (!marked.ok()) {
+    shell::Beep(sh);
+    Message(sh, (u8"¡ NO MARCADA : "_cp + cp850::FromUtf8(marked.ToString())).substr(0, 70));
+    sh.con.GetKey();
+  }
   areas.Select(store::kAreaLista);
-  if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
+  if (table::Table* t = areas.Current()) IgnoreInCleanup(t->GoTo(s.MREGISLIS));
 }
 
 Status MarkWealth(Session& s, int family, std::string_view keys, char answer,
@@ -254,11 +261,11 @@ Status MarkWealth(Session& s, int family, std::string_view keys, char answer,
     if (outcome.Failed(decl)) continue;
     if (!store::GotoDeclarant(areas, family, decl)) continue;
     table::Table* t = areas.Current();
-    Status st;
-    if (!lock()) st = Status::Locked("LISTA18 record " + std::to_string(t->RecNo()));
+    Status st = lock();
+    if (st.IsLocked()) st = Status::Locked("LISTA18 record " + std::to_string(t->RecNo()));
     if (st.ok()) st = t->PutString("PATIMPRES", mark);
     if (st.ok()) st = t->Commit();
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     if (result.ok() && !st.ok()) result = st;
   }
   areas.Select(store::kAreaLista);
@@ -338,7 +345,7 @@ void IMPDIRPA(Shell& sh) {
     sh.con.GetKey();
   }
   areas.Select(store::kAreaLista);
-  if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
+  if (table::Table* t = areas.Current()) IgnoreInCleanup(t->GoTo(s.MREGISLIS));
 }
 
 }  // namespace declarix::office

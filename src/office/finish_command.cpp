@@ -168,7 +168,7 @@ class Json {
 
 std::string Get(const table::Table& t, const char* field) {
   std::string v;
-  t.GetString(field, &v);
+  if (!t.GetString(field, &v).ok()) v = {};
   return v;
 }
 
@@ -282,7 +282,11 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   Session s;
   s.data_dir = data_dir;
   s.areas = &areas;
-  shell::LoadSettings(s);  // MMEMDOS; the defaults stand without the file
+  // MMEMDOS; the defaults stand without the file, not with a damaged one.
+  if (const Status m = shell::LoadSettings(s); !m.ok() && !m.IsNotFound()) {
+    std::fprintf(err, "declarix: %s\n", m.ToString().c_str());
+    return kExitError;
+  }
   areas.SetDeletedVisible(false);
   table::IndexReport report;
   Status st = store::OpenPermanentTables(data_dir, areas, &report);

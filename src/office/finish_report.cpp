@@ -21,7 +21,7 @@ std::string RTrim(std::string_view s) {
 
 std::string Get(const Table& t, const char* field) {
   std::string v;
-  t.GetString(field, &v);
+  if (!t.GetString(field, &v).ok()) v = {};
   return v;
 }
 
@@ -106,7 +106,7 @@ Status WriteComparative(view::Output& o) {
     write(0, 42, total);
     put(1, "DECLARACION CONJUNTA  . . . . . . . . .", joint);
   }
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   return Status::OK();
 }
 

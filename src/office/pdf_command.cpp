@@ -55,7 +55,7 @@ bool Number(const std::string& text, int low, int high, int* out) {
 
 std::string Get(const table::Table& t, const char* name) {
   std::string v;
-  t.GetString(name, &v);
+  if (!t.GetString(name, &v).ok()) v = {};
   return v;
 }
 
@@ -100,7 +100,11 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   s.data_dir = data_dir;
   s.root_dir = DriveRoot(data_dir);
   s.areas = &areas;
-  shell::LoadSettings(s);
+  // The defaults stand without the settings file, not with a damaged one.
+  if (const Status m = shell::LoadSettings(s); !m.ok() && !m.IsNotFound()) {
+    std::fprintf(err, "declarix: %s\n", m.ToString().c_str());
+    return kExitError;
+  }
   if (s.mem.MMEMPAGINA) s.MLONG = static_cast<int>(*s.mem.MMEMPAGINA);
   if (s.MLONG <= 0) s.MLONG = 66;
   areas.SetDeletedVisible(false);
@@ -143,7 +147,7 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   const std::string folder = view::PdfFolder(s);
   const std::string name = view::PdfFileName(wealth ? "VISPATRI.TXT" : view::kVisrentaFile, family);
   const std::string made = os::JoinPath(folder, name);
-  os::RemoveFile(made);
+  IgnoreInCleanup(os::RemoveFile(made));
 
   // The keyboard of the run: the family, the declarant (not for a joint
   // return), the printer, every page with data. The script ends there and
@@ -167,7 +171,7 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   viewer(sh);
   const std::string last = con.RowUtf8(23);
   shell::ReleaseFamily(sh);
-  areas.CloseAll();
+  IgnoreInCleanup(areas.CloseAll());
 
   if (!os::FileExists(made)) {
     std::string why = last;

@@ -36,7 +36,7 @@ std::string Num3(int n) {
 
 std::string Field(table::Table* t, const char* name) {
   std::string v;
-  if (t) t->GetString(name, &v);
+  if (t && !t->GetString(name, &v).ok()) v = {};
   return v;
 }
 
@@ -226,7 +226,7 @@ void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
     sh.con.Restore(vs.index_screen);
   } else {
     PrintBreak(o);
-    ClosePrint(o, kVisrentaFile);
+    IgnoreInCleanup(ClosePrint(o, kVisrentaFile));  // it says its own failure
   }
   if (!v.failure.ok()) {
     ShowFailure(sh, v.failure);

@@ -41,7 +41,7 @@ std::string Num3(int n) {
 
 std::string Field(table::Table* t, const char* name) {
   std::string v;
-  if (t) t->GetString(name, &v);
+  if (t && !t->GetString(name, &v).ok()) v = {};
   return v;
 }
 
@@ -128,7 +128,7 @@ void VISPA9(PatViewer& v, bool summary) {
   PositionTemplate(v.out, *s.areas, "l ");
   if (v.out.screen()) v.out.MLIN = 4;
   table::Table* t = s.areas->At(store::kAreaLista);
-  if (t) t->GoTo(s.MREGISLIS);
+  if (const Status g = t ? t->GoTo(s.MREGISLIS) : Status(); v.failure.ok()) v.failure = g;
   const std::string kind = [&] {
     const char e = First(Field(t, "ELEDECLAR"));
     return e == 'I' ? "INDIVIDUAL" : e == 'S' ? "SEPARADA" : e == 'C' ? "CONJUNTA" : "PENDIENTE";
@@ -140,7 +140,7 @@ void VISPA9(PatViewer& v, bool summary) {
     Date end;
     int64_t dias = 0;
     if (t && t->GetDate("PERIODO", &raw).ok() && Date::FromDbf(raw, &end) && !end.empty()) {
-      t->GetNumber("DIAS", &dias);
+      if (!t->GetNumber("DIAS", &dias).ok()) dias = {};
       from = (end + static_cast<int32_t>(1 - (dias > 0 ? dias : 365))).ToDmy();
       to = end.ToDmy();
     }
@@ -153,15 +153,15 @@ void VISPA9(PatViewer& v, bool summary) {
   const std::string town = Trim(Field(t, "CODIGPOS")) + " " + Trim(Field(t, "MUNIC")) + " " +
                            Trim(Field(t, "PROVI"));
   const std::string repdni = Trim(Field(t, "REPRESDNI")), repnom = Trim(Field(t, "REPRESNOM"));
-  if (t && v.record) t->GoTo(v.record);
+  if (const Status g = t && v.record ? t->GoTo(v.record) : Status(); v.failure.ok()) v.failure = g;
   std::string regime;
   if (v.declarant <= 2) {
     regime = regimmat == "S" ? "SEPARACION" : regimmat == "G" ? "GANANCIALES" : regimmat == "O" ? "OTROS" : "";
   }
   int64_t year = 0, country = 0;
   if (t) {
-    t->GetNumber("DECLAANO", &year);
-    t->GetNumber("DECLAPAI", &country);
+    if (!t->GetNumber("DECLAANO", &year).ok()) year = {};
+    if (!t->GetNumber("DECLAPAI", &country).ok()) country = {};
   }
   const std::string ext = Field(t, "DECLAEXT");
   char yearb[8] = "", countryb[8] = "";
@@ -608,7 +608,11 @@ void RunPages(PatViewer& v, const std::string& code) {
     sh.con.Restore(v.index_screen);
   } else {
     if (o.port()) o.dev.FormFeed();
-    ClosePrint(o, kVispatriFile);
+    IgnoreInCleanup(ClosePrint(o, kVispatriFile));  // it says its own failure
+  }
+  if (!v.failure.ok()) {
+    shell::ShowFailure(sh, v.failure);
+    v.failure = Status();
   }
 }
 

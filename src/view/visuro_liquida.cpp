@@ -256,7 +256,7 @@ void VISURO15(Viewer& v) {
   // its account: only for residents outside Ceuta and Melilla.
   std::string ceuta;
   table::Table* t = s.areas->At(store::kAreaLista);
-  if (t && t->GoTo(v.record ? v.record : s.MREGISLIS).ok()) t->GetString("DECLACEU", &ceuta);
+  if (t && t->GoTo(v.record ? v.record : s.MREGISLIS).ok() && !t->GetString("DECLACEU", &ceuta).ok()) ceuta = {};
   if (ceuta != "+" && s.MCOMUNIDAD < 18) {
     const Money a = v.Q(kRegionalNetTax) + (v.Q(kAddedDc7) - HalfOf(v.Q(kAddedDc7))) +
                     (v.Q(kAddedDc8) - HalfOf(v.Q(kAddedDc8))) + v.Q(kAddedDc22) +

@@ -81,7 +81,7 @@ class BatchTest : public ::testing::Test {
     table::WorkAreas& areas = w().areas();
     auto record = [&](int decl, const std::string& name) {
       areas.Select(store::kAreaLista);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", f.number).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -104,7 +104,7 @@ class BatchTest : public ::testing::Test {
     for (int d = 1; d <= f.declarants; ++d) record(d, name + " " + std::to_string(d));
     for (int d = 1; d <= f.declarants; ++d) {
       areas.Select(store::kAreaRenta);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", f.number).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());
@@ -312,7 +312,7 @@ TEST_F(BatchTest, DisabledOptionsTakeNoInput) {
 TEST_F(BatchTest, ASecondWorkstationIsRefused) {
   Add({1, 'I'});
   std::unique_ptr<Workstation> other = Start();
-  ASSERT_TRUE(TakeBatchLock(other->areas()));
+  ASSERT_TRUE(TakeBatchLock(other->areas()).ok());
   Script(w(), "6");  // the message waits for a key: none comes
   ENTRAIMP(w().sh());
   EXPECT_TRUE(w().Shows("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !")) << w().con().Dump();

@@ -40,7 +40,7 @@ class Golden : public view::testing::ViewerTest {
 
   void WriteItem(const testing::golden::ItemRow& r) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", r.family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", r.decl).ok());

@@ -272,7 +272,7 @@ TEST_F(PrepareCommandTest, PreparationRacingABatchClearNeverLosesAFile) {
       table::WorkAreas a;
       ASSERT_TRUE(store::OpenPermanentTables(d_.path(), a).ok());
       ASSERT_TRUE(store::GotoDeclarant(a, 1, 1));
-      ASSERT_TRUE(table::RECLOCK(a, 0));
+      ASSERT_TRUE(table::RECLOCK(a, 0).ok());
       ASSERT_TRUE(a.Current()->PutString("RENIMPRES", "- ").ok());
       ASSERT_TRUE(a.CloseAll().ok());
     }
@@ -325,7 +325,7 @@ TEST_F(PrepareCommandTest, BatchRefusals) {
   // Another workstation in option 2.
   table::WorkAreas other;
   ASSERT_TRUE(store::OpenPermanentTables(d_.path(), other).ok());
-  ASSERT_TRUE(forms::TakeBatchLock(other));
+  ASSERT_TRUE(forms::TakeBatchLock(other).ok());
   Output o = Run(PrepareBatchCommand, {"--from", "0", "--to", "999"});
   EXPECT_EQ(o.rc, 3);
   EXPECT_NE(o.err.find("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !"), std::string::npos);

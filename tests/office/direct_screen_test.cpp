@@ -55,7 +55,7 @@ class DirectScreenTest : public ::testing::Test {
     table::WorkAreas& areas = w().areas();
     for (int d = 0; d <= 1; ++d) {
       areas.Select(store::kAreaLista);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", 7).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());
@@ -69,7 +69,7 @@ class DirectScreenTest : public ::testing::Test {
       ASSERT_TRUE(t->Commit().ok());
     }
     areas.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas, 0));
+    ASSERT_TRUE(table::ADDREC(areas, 0).ok());
     table::Table* t = areas.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", 7).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", 1).ok());

@@ -311,6 +311,56 @@ TEST(FinishCommand, AFailedWriteIsReportedAndNothingClaimsSuccess) {
   }
 }
 
+// Finishing is all or nothing: whichever write of the finishing fails, the
+// family's records are afterwards either all as they were or all finished
+// (the failure came after the work, e.g. on closing), never half-way.
+TEST(FinishCommand, AWriteFaultLeavesTheRecordsAsTheyWereOrAllFinished) {
+  using Records_t = std::vector<std::vector<std::pair<std::string, std::string>>>;
+  const std::vector<std::string> args = {"7", "--filing", "S", "--split", "+", "--compensate", "+"};
+  auto fresh = [](TempDir& dir) {
+    Station w(dir.path());
+    w.Start();
+    Family(w, "0 ");  // no wealth return: the income finishing alone
+    ASSERT_TRUE(w.areas().CloseAll().ok());
+  };
+  auto records = [](const TempDir& dir) {
+    table::WorkAreas areas;
+    EXPECT_TRUE(store::OpenPermanentTables(dir.path(), areas).ok());
+    Records_t r = Records(areas);
+    EXPECT_TRUE(areas.CloseAll().ok());
+    return r;
+  };
+  TempDir ref;
+  fresh(ref);
+  const Records_t before = records(ref);
+  ASSERT_EQ(Finish(ref.path(), args).status, 0);
+  const Records_t finished = records(ref);
+  ASSERT_NE(before, finished);
+
+  int undone = 0;
+  for (int nth = 1; nth <= 60; ++nth) {
+    SCOPED_TRACE(nth);
+    TempDir dir;
+    fresh(dir);
+    Outcome r;
+    {
+      os::fault::Armed fail(os::fault::Op::kWrite, nth, EIO);
+      r = Finish(dir.path(), args);
+    }
+    const Records_t after = records(dir);
+    if (r.status == 0) {
+      EXPECT_EQ(after, finished);
+      break;  // the fault fell after the last write
+    }
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(after == before || after == finished) << r.err;
+    if (after == before) ++undone;
+  }
+  // Most faults fall inside the finishing, whose writes were put back.
+  EXPECT_GT(undone, 5);
+}
+
 TEST(FinishCommand, RefusedCallsWriteNothing) {
   TempDir dir;
   Station w(dir.path());

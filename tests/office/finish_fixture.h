@@ -123,7 +123,7 @@ class Station {
                  const std::string& patimpres = "0 ") {
     areas_.Select(store::kAreaLista);
     for (const auto& p : people) {
-      ASSERT_TRUE(table::ADDREC(areas_, 0));
+      ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
       table::Table* t = areas_.Current();
       Put(t->PutNumber("RENTANUM", family));
       Put(t->PutNumber("DECLANUM", p.decl));
@@ -149,7 +149,7 @@ class Station {
                 const std::string& texto = "ELEMENTO", const char* clave = "  ",
                 Money valor = Money(), int element = 1) {
     areas_.Select(store::kAreaRenta);
-    EXPECT_TRUE(table::ADDREC(areas_, 0));
+    EXPECT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     const uint32_t recno = t->RecNo();
     Put(t->PutNumber("RENTANUM", family));

@@ -41,7 +41,7 @@ class MaintenanceTest : public ::testing::Test {
   void AddPerson(int family, int decl, const char* mark) {
     table::WorkAreas& a = w_->areas();
     a.Select(store::kAreaLista);
-    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(table::ADDREC(a, 0).ok());
     ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
     ASSERT_TRUE(a.Current()->PutString("CARACTER", mark).ok());
@@ -50,7 +50,7 @@ class MaintenanceTest : public ::testing::Test {
   void AddItem(int family, int decl, const char* section) {
     table::WorkAreas& a = w_->areas();
     a.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(table::ADDREC(a, 0).ok());
     ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
     ASSERT_TRUE(a.Current()->PutString("APARTADO", section).ok());
@@ -162,7 +162,7 @@ TEST_F(MaintenanceTest, DeletingAFamilyKeepsItsNumberTaken) {
 TEST_F(MaintenanceTest, DeletingAsksAgainForAnArchivedFamily) {
   table::WorkAreas& a = w_->areas();
   ASSERT_TRUE(store::SeekFamily(a, 2));
-  ASSERT_TRUE(table::RECLOCK(a, 0));
+  ASSERT_TRUE(table::RECLOCK(a, 0).ok());
   ASSERT_TRUE(a.Current()->PutString("RENIMPRES", " 4").ok());
   ASSERT_TRUE(a.Current()->Commit().ok());
   a.UnlockAll();

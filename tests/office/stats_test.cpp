@@ -46,7 +46,7 @@ class StatsTest : public ::testing::Test {
     table::WorkAreas& areas = w().areas();
     for (int d = 0; d <= 1; ++d) {
       areas.Select(store::kAreaLista);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", 3).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());

@@ -99,7 +99,7 @@ class ViewerTest : public ::testing::Test {
   void Person(int family, int decl, const Fields& text,
               const std::vector<std::pair<const char*, int64_t>>& numbers = {}) {
     areas_.Select(store::kAreaLista);
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -121,7 +121,7 @@ class ViewerTest : public ::testing::Test {
   void Item(int family, int decl, const char* apartado, Amounts values,
             const std::string& texto = "") {
     areas_.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());

@@ -653,7 +653,7 @@ TEST_F(ViewerScreens, SummaryWithAnEarlierSelfAssessment) {
     areas().Select(store::kAreaRenta);
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->GoTo(t->RecCount()).ok());
-    ASSERT_TRUE(table::RECLOCK(areas(), 0));
+    ASSERT_TRUE(table::RECLOCK(areas(), 0).ok());
     ASSERT_TRUE(t->Delete().ok());
     ASSERT_TRUE(t->Commit().ok());
     areas().UnlockAll();

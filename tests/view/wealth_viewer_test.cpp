@@ -36,7 +36,7 @@ class WealthViewer : public testing::ViewerTest {
  protected:
   void WealthItem(int family, int decl, const char* clave, Money valor, const std::string& texto) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
