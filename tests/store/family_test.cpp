@@ -69,9 +69,10 @@ TEST_F(FamilyStateTest, SetOnlyFromTheStateAskedFor) {
 // failed write of the record is reported as well.
 TEST_F(FamilyStateTest, LockAndWriteFailuresAreReported) {
   {
+    // A fault of the lock system is its own error, not another user.
     os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
     const Status st = SetState(areas_, record_, field::kEledeclar, kIncomeInPreparation);
-    EXPECT_TRUE(st.IsLocked()) << st.ToString();
+    EXPECT_TRUE(st.IsIOError()) << st.ToString();
   }
   EXPECT_EQ(Stored(field::kEledeclar), "0");
   {

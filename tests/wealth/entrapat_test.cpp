@@ -331,7 +331,7 @@ TEST_F(EntrapatTest, AFailedLineSaveIsSaidAndTheScreenShowsWhatIsStored) {
   ChooseFamily();
   AddWealth(1, "D ", Texto({{1, "BANCO UNO"}}), 100000);
   AddWealth(1, "D ", Texto({{1, "BANCO DOS"}}), 200000);
-  // New values 0.05 and 0.07, accepted; the script ends at the key the
+  // New values 5.00 and 7.00, accepted; the script ends at the key the
   // failure waits for, so the screen stays as the failure left it.
   Keys({"E ", "1", "+", "<Enter>", "<Enter>", "5", "<Enter>", "<Enter>", "<Enter>", "7", "<Enter>",
         "-", " "});
@@ -344,11 +344,11 @@ TEST_F(EntrapatTest, AFailedLineSaveIsSaidAndTheScreenShowsWhatIsStored) {
   const auto items = Items();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].valor, 100000);
-  EXPECT_EQ(items[1].valor, 7);
+  EXPECT_EQ(items[1].valor, 700);
   EXPECT_EQ(w().con().Row(8).substr(2, 9), "BANCO UNO");
   EXPECT_EQ(w().con().Row(8).substr(65, 13), "     1,000.00");
-  EXPECT_EQ(w().con().Row(9).substr(65, 13), "         0.07");
-  EXPECT_EQ(w().con().Row(19).substr(65, 13), "     1,000.07");
+  EXPECT_EQ(w().con().Row(9).substr(65, 13), "         7.00");
+  EXPECT_EQ(w().con().Row(19).substr(65, 13), "     1,007.00");
   // Nothing half-written stays in the buffer for a later move to store.
   areas().UnlockAll();
   EXPECT_EQ(Items()[0].valor, 100000);
