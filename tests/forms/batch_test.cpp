@@ -114,7 +114,7 @@ class BatchTest : public ::testing::Test {
       ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 2, 300000).ok());
       ASSERT_TRUE(t->Commit().ok());
     }
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
     areas.Select(store::kAreaLista);
   }
 
@@ -123,7 +123,7 @@ class BatchTest : public ::testing::Test {
     areas.Select(store::kAreaLista);
     std::string v;
     if (store::GotoDeclarant(areas, family, decl) || (decl == 0 && store::SeekFamily(areas, family)))
-      areas.Current()->GetString(field, &v);
+      EXPECT_TRUE(areas.Current()->GetString(field, &v).ok());
     return v;
   }
 
@@ -213,7 +213,7 @@ TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
   EXPECT_EQ(Field(2, 0, "CARACTER"), "R ");
   // Unanswered prompts clear the selection again.
   EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
-  editing->areas().UnlockAll();  // the mark stays live without the record lock
+  EXPECT_TRUE(editing->areas().UnlockAll().ok()); // the mark stays live without the record lock
   std::unique_ptr<Workstation> next = Start();
   Script(*next, "6\r\r\r  +-");
   ENTRAIMP(next->sh());
@@ -318,7 +318,7 @@ TEST_F(BatchTest, ASecondWorkstationIsRefused) {
   EXPECT_TRUE(w().Shows("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !")) << w().con().Dump();
   EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
   // Released by the other one, the run goes on.
-  other->areas().UnlockAll();
+  EXPECT_TRUE(other->areas().UnlockAll().ok());
   std::unique_ptr<Workstation> again = Start();
   Script(*again, "6\r\r\r  +-");
   ENTRAIMP(again->sh());

@@ -51,7 +51,7 @@ class Golden : public view::testing::ViewerTest {
       ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + n, 2, m.cents()).ok());
     }
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     areas().Select(store::kAreaLista);
   }
 

@@ -225,7 +225,7 @@ TEST_F(WorkIncomeTest, TwoPayersAreOnDiskForOtherReaders) {
     ASSERT_TRUE(t->PutString("TEXTO", "ANTES").ok());
     ASSERT_TRUE(t->Commit().ok());
   }
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   OpenWork();
   Keys({"+"});
   Element({"HOSPITAL GENERAL", "", "", "", "3210.45", "28750", "", "", "", "", "", "1200"});
@@ -236,7 +236,7 @@ TEST_F(WorkIncomeTest, TwoPayersAreOnDiskForOtherReaders) {
   Keys({"<Enter>"});
   LeaveAll();
   Run();
-  areas().CloseAll();  // everything on disk, nothing held
+  EXPECT_TRUE(areas().CloseAll().ok()); // everything on disk, nothing held
 
   const char* script = R"(
 import sys, dbfread

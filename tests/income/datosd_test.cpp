@@ -227,7 +227,7 @@ TEST_F(ActivityTest, ModulesIndicesShownAsOne) {
   ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 3, 2, 5000).ok());   // 50 thousand km
   ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 10, 2, 50).ok());    // V10 0.50
   ASSERT_TRUE(t->Commit().ok());
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   Open("E4");
   Keys({"1", "<Enter>", "<F10>", "-", "-", "-", "-"});
   Run();
@@ -462,7 +462,7 @@ TEST_F(ActivityTest, ImportFromEachExportAndABadLine) {
     std::unique_ptr<table::Table> t;
     ASSERT_TRUE(table::Table::Open(dir_.File(std::string(c.file) + ".DBF"), table::OpenMode::kExclusive, &t).ok());
     ASSERT_TRUE(t->AppendFromSdf(dir_.File(std::string(c.file) + ".TXT")).ok());
-    t->Close();
+    EXPECT_TRUE(t->Close().ok());
   }
   w().s().mem.MMEMIMPOR = "+";
   for (const auto& c : cases) {

@@ -43,7 +43,7 @@ class EntrarenTest : public IncomeTest {
     ASSERT_TRUE(t->PutString("TEXTO", "DATO").ok());
     ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 1, 2, valor1_cents).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
   }
   std::string rows_[25];
 };

@@ -63,7 +63,7 @@ class IncomeTest : public ::testing::Test {
       }
       ASSERT_TRUE(t->Commit().ok());
     }
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
   }
 
   // A married couple (declarants 0, 1 and 2) with a child who files (3).
@@ -91,7 +91,7 @@ class IncomeTest : public ::testing::Test {
   std::string Head(const char* field) {
     EXPECT_TRUE(store::SeekFamily(areas(), kFamily));
     std::string v;
-    areas().At(store::kAreaLista)->GetString(field, &v);
+    EXPECT_TRUE(areas().At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   }
 
@@ -99,13 +99,14 @@ class IncomeTest : public ::testing::Test {
   std::vector<store::ItemRecord> Group(int decl, const char* apartado, int n = 18) {
     std::vector<store::ItemRecord> out;
     table::Table* t = areas().At(store::kAreaRenta);
-    store::ForEachWithPrefix(*t, store::GroupPrefix(kFamily, decl, apartado),
+    const Status walked = store::ForEachWithPrefix(*t, store::GroupPrefix(kFamily, decl, apartado),
                              [&](table::Table& tt) {
                                store::ItemRecord r;
                                EXPECT_TRUE(store::ReadItem(tt, store::kRentaValorBase, n, &r).ok());
                                out.push_back(r);
                                return true;
                              });
+    EXPECT_TRUE(walked.ok());
     return out;
   }
 

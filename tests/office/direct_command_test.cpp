@@ -92,7 +92,7 @@ class PrepareCommandTest : public ::testing::Test {
     EXPECT_TRUE(store::OpenPermanentTables(d_.path(), areas).ok());
     std::string v;
     if (store::GotoDeclarant(areas, family, decl) || (decl == 0 && store::SeekFamily(areas, family)))
-      areas.At(store::kAreaLista)->GetString(field, &v);
+      EXPECT_TRUE(areas.At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   }
 
@@ -138,7 +138,7 @@ TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
   ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
-  desk.UnlockAll();
+  EXPECT_TRUE(desk.UnlockAll().ok());
   struct Case {
     std::vector<std::string> args;
     int rc;
@@ -305,7 +305,7 @@ TEST_F(PrepareCommandTest, PreparationRacingABatchClearNeverLosesAFile) {
     ASSERT_TRUE(reg.Use(1, d_.File("INTERREN.DBF")).ok());
     for (Status st = reg.Current()->GoTop(); st.ok() && !reg.Current()->Eof(); st = reg.Current()->Skip(1)) {
       std::string texto, bare;
-      reg.Current()->GetString("TEXTO", &texto);
+      EXPECT_TRUE(reg.Current()->GetString("TEXTO", &texto).ok());
       ASSERT_TRUE(forms::RegisterFileName(texto, &bare)) << texto;
       EXPECT_TRUE(os::FileExists(root_ + "/AEAT/100/" + bare)) << "registered but missing: " << bare;
     }
@@ -387,7 +387,7 @@ TEST_F(PrepareWealthTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
   ASSERT_TRUE(shell::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
-  desk.UnlockAll();
+  EXPECT_TRUE(desk.UnlockAll().ok());
   struct Case {
     std::vector<std::string> args;
     int rc;

@@ -77,7 +77,7 @@ class DirectScreenTest : public ::testing::Test {
     ASSERT_TRUE(t->PutString("TEXTO", "EMPRESA").ok());
     ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 4, 2500000).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
     // Chosen and reserved as the family loop does.
     shell::DrawMenuBackground(w().sh());
     areas.Select(store::kAreaLista);
@@ -91,7 +91,7 @@ class DirectScreenTest : public ::testing::Test {
   std::string Renimpres() {
     EXPECT_TRUE(store::GotoDeclarant(w().areas(), 7, 1));
     std::string v;
-    w().areas().At(store::kAreaLista)->GetString("RENIMPRES", &v);
+    EXPECT_TRUE(w().areas().At(store::kAreaLista)->GetString("RENIMPRES", &v).ok());
     return v;
   }
   std::string File() { return dir_.path() + "/root/AEAT/100/100007_1.REN"; }
@@ -156,7 +156,7 @@ TEST_F(DirectScreenTest, FinishedWealthIsPreparedAndMarked) {
   auto patimpres = [this]() {
     EXPECT_TRUE(store::GotoDeclarant(w().areas(), 7, 1));
     std::string v;
-    w().areas().At(store::kAreaLista)->GetString("PATIMPRES", &v);
+    EXPECT_TRUE(w().areas().At(store::kAreaLista)->GetString("PATIMPRES", &v).ok());
     return v;
   };
   const std::string file = dir_.path() + "/root/AEAT/714/714007_1.PAT";

@@ -250,7 +250,7 @@ TEST_F(ElemeTest, TheComparativeReportOfAnIndividualReturnAndOfOneNotComputed) {
   ASSERT_TRUE(t->PutString("OBLDEC", "+").ok());
   ASSERT_TRUE(t->PutString("RENIMPRES", "+ ").ok());
   ASSERT_TRUE(t->Commit().ok());
-  w().areas().UnlockAll();
+  EXPECT_TRUE(w().areas().UnlockAll().ok());
   lines = report();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[6], "DECLARACION INDIVIDUAL  . . . . . . . .    12,345.67   ORDIN.   SI     SI");

@@ -140,7 +140,7 @@ class Station {
       }
       Put(t->Commit());
     }
-    areas_.UnlockAll();
+    EXPECT_TRUE(areas_.UnlockAll().ok());
   }
 
   // A RENTA18 item of a section and/or a wealth class.
@@ -161,7 +161,7 @@ class Station {
     Put(t->PutNumber("VALOR", valor.cents()));
     for (const auto& [n, amount] : values) Put(t->PutNumber(store::kRentaValorBase + n, amount.cents()));
     Put(t->Commit());
-    areas_.UnlockAll();
+    EXPECT_TRUE(areas_.UnlockAll().ok());
     areas_.Select(store::kAreaLista);
     return recno;
   }
@@ -233,7 +233,7 @@ class Station {
   std::string Field(int family, int decl, const char* field) {
     EXPECT_TRUE(store::GotoDeclarant(areas_, family, decl)) << family << "/" << decl;
     std::string v;
-    areas_.At(store::kAreaLista)->GetString(field, &v);
+    EXPECT_TRUE(areas_.At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   }
   Money Amount(int family, int decl, const char* field) {

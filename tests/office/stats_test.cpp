@@ -58,7 +58,7 @@ class StatsTest : public ::testing::Test {
       ASSERT_TRUE(t->Commit().ok());
     }
     WorkItem(areas.At(store::kAreaRenta), amount);
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
     areas.Select(store::kAreaLista);
   }
   static void WorkItem(table::Table* t, Money amount) {
@@ -69,7 +69,7 @@ class StatsTest : public ::testing::Test {
     ASSERT_TRUE(t->PutString("TEXTO", "EMPRESA").ok());
     ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 4, amount.cents()).ok());
     ASSERT_TRUE(t->Commit().ok());
-    t->Unlock();
+    EXPECT_TRUE(t->Unlock().ok());
   }
   // Last year's item file, without its indexes.
   void LastYear(Money amount) {

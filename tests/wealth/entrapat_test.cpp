@@ -60,12 +60,12 @@ class EntrapatTest : public testing::IncomeTest {
       Wealth i;
       i.recno = r;
       int64_t v = 0;
-      t->GetNumber("DECLANUM", &v);
+      EXPECT_TRUE(t->GetNumber("DECLANUM", &v).ok());
       i.decl = static_cast<int>(v);
-      t->GetString("APARTADO", &i.apartado);
-      t->GetString("CLAVE", &i.clave);
-      t->GetString("TEXTO", &i.texto);
-      t->GetNumberScaled("VALOR", 2, &i.valor);
+      EXPECT_TRUE(t->GetString("APARTADO", &i.apartado).ok());
+      EXPECT_TRUE(t->GetString("CLAVE", &i.clave).ok());
+      EXPECT_TRUE(t->GetString("TEXTO", &i.texto).ok());
+      EXPECT_TRUE(t->GetNumberScaled("VALOR", 2, &i.valor).ok());
       out.push_back(i);
     }
     return out;
@@ -75,16 +75,16 @@ class EntrapatTest : public testing::IncomeTest {
     areas().Select(store::kAreaRenta);
     ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
-    t->PutNumber("RENTANUM", kFamily);
-    t->PutNumber("DECLANUM", decl);
-    t->PutString("APARTADO", apartado);
-    t->PutNumber("ELEMENTO", std::string(apartado) == "  " ? 0 : 4);
-    t->PutString("CLAVE", clave);
-    t->PutString("TEXTO", texto);
-    t->PutNumberScaled("VALOR", 2, cents);
-    t->PutNumberScaled("VALORANT", 2, valorant);
+    EXPECT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
+    EXPECT_TRUE(t->PutNumber("DECLANUM", decl).ok());
+    EXPECT_TRUE(t->PutString("APARTADO", apartado).ok());
+    EXPECT_TRUE(t->PutNumber("ELEMENTO", std::string(apartado) == "  " ? 0 : 4).ok());
+    EXPECT_TRUE(t->PutString("CLAVE", clave).ok());
+    EXPECT_TRUE(t->PutString("TEXTO", texto).ok());
+    EXPECT_TRUE(t->PutNumberScaled("VALOR", 2, cents).ok());
+    EXPECT_TRUE(t->PutNumberScaled("VALORANT", 2, valorant).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     areas().Select(store::kAreaLista);
   }
   std::string rows_[25];
@@ -304,10 +304,10 @@ TEST_F(EntrapatTest, ALineChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
     const uint32_t at = t->RecNo();
     ASSERT_TRUE(t->GoTo(1).ok());
     ASSERT_TRUE(t->LockRecord().ok());
-    t->PutString("CLAVE", "  ");
+    EXPECT_TRUE(t->PutString("CLAVE", "  ").ok());
     ASSERT_TRUE(t->Commit().ok());
-    t->Unlock();
-    t->GoTo(at);
+    EXPECT_TRUE(t->Unlock().ok());
+    EXPECT_TRUE(t->GoTo(at).ok());
   });
   Keys({"E ", "1"});
   w().con().Press(console::FunctionKey(9));
@@ -350,7 +350,7 @@ TEST_F(EntrapatTest, AFailedLineSaveIsSaidAndTheScreenShowsWhatIsStored) {
   EXPECT_EQ(w().con().Row(9).substr(65, 13), "         7.00");
   EXPECT_EQ(w().con().Row(19).substr(65, 13), "     1,007.00");
   // Nothing half-written stays in the buffer for a later move to store.
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   EXPECT_EQ(Items()[0].valor, 100000);
 }
 
@@ -366,11 +366,11 @@ TEST_F(EntrapatTest, ALinkedLineRevisedAtTheIncomeScreensMeanwhileIsNotOverwritt
     const uint32_t at = t->RecNo();
     ASSERT_TRUE(t->GoTo(1).ok());
     ASSERT_TRUE(t->LockRecord().ok());
-    t->PutString("TEXTO", Texto({{1, "BANCO UNO NUEVA CUENTA"}}));
-    t->PutNumberScaled("VALOR", 2, 110000);
+    EXPECT_TRUE(t->PutString("TEXTO", Texto({{1, "BANCO UNO NUEVA CUENTA"}})).ok());
+    EXPECT_TRUE(t->PutNumberScaled("VALOR", 2, 110000).ok());
     ASSERT_TRUE(t->Commit().ok());
-    t->Unlock();
-    t->GoTo(at);
+    EXPECT_TRUE(t->Unlock().ok());
+    EXPECT_TRUE(t->GoTo(at).ok());
   });
   Keys({"E ", "1"});
   w().con().Press(console::FunctionKey(9));
@@ -438,10 +438,10 @@ TEST_F(EntrapatTest, ComplementaryDataOfADeclarant) {
   ASSERT_TRUE(store::SeekFamily(areas(), kFamily));
   table::Table* t = areas().Current();
   ASSERT_TRUE(table::RECLOCK(areas(), 0).ok());
-  t->PutNumberScaled("PATGENER", 2, 4000000);
-  t->PutNumberScaled("PATCUOTR", 2, 900000);
+  EXPECT_TRUE(t->PutNumberScaled("PATGENER", 2, 4000000).ok());
+  EXPECT_TRUE(t->PutNumberScaled("PATCUOTR", 2, 900000).ok());
   ASSERT_TRUE(t->Commit().ok());
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   // "0" is not offered; a negative amount is refused.
   Keys({"DC", "0", "1", "<F10>", "+", "100", "<Enter>", "200", "<Enter>", "300", "<Enter>",
         "-5", "<Enter>", "5", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>",
@@ -452,7 +452,7 @@ TEST_F(EntrapatTest, ComplementaryDataOfADeclarant) {
   ASSERT_TRUE(store::GotoDeclarant(areas(), kFamily, 1));
   auto get = [&](const char* f) {
     int64_t v = 0;
-    areas().At(store::kAreaLista)->GetNumberScaled(f, 2, &v);
+    EXPECT_TRUE(areas().At(store::kAreaLista)->GetNumberScaled(f, 2, &v).ok());
     return v;
   };
   EXPECT_EQ(get("PATGENER"), 0);  // not written for a finished income return

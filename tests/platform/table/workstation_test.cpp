@@ -174,11 +174,11 @@ TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
     while (ch.Receive(&cmd)) {
       if (cmd == "try 2") ch.Send(areas.At(2)->LockTable().ok() ? "yes" : "no");
       if (cmd == "free") {
-        areas.UnlockAll();
+        EXPECT_TRUE(areas.UnlockAll().ok());
         ch.Send("freed");
       }
       if (cmd == "close") {
-        areas.CloseAll();
+        EXPECT_TRUE(areas.CloseAll().ok());
         ch.Send("closed");
       }
       if (cmd == "open") ch.Send(open_all(areas) ? "yes" : "no");
@@ -244,7 +244,7 @@ TEST(Workstations, MarkBytesAreLiveWhileTheirHolderRuns) {
     std::string cmd;
     while (ch.Receive(&cmd)) {
       if (cmd == "drop 3") {
-        t->DropMark(3, 1);
+        EXPECT_TRUE(t->DropMark(3, 1).ok());
         ch.Send("dropped");
       }
       if (cmd == "hang") std::this_thread::sleep_for(std::chrono::seconds(60));
