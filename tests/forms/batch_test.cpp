@@ -326,13 +326,20 @@ TEST_F(BatchTest, ASecondWorkstationIsRefused) {
 }
 
 // A fault of the lock system on the batch lock runs nothing: no file, no
-// mark, no family left reserved.
+// mark, no family left reserved; it is said as the fault it is, not as
+// another user printing.
 TEST_F(BatchTest, ALockSystemFaultOnTheBatchLockRunsNothing) {
   Add({1, 'I'});
   {
     os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
     Script(w(), "6");  // the message waits for a key: none comes
     ENTRAIMP(w().sh());
+  }
+  EXPECT_TRUE(w().Shows("IOError")) << w().con().Dump();
+  EXPECT_FALSE(w().Shows("HAY OTRO USUARIO")) << w().con().Dump();
+  {
+    os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
+    EXPECT_TRUE(TakeBatchLock(w().areas()).IsIOError());
   }
   EXPECT_FALSE(os::FileExists(File(1, 1)));
   EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
