@@ -194,7 +194,7 @@ void BM_BatchPreparation(benchmark::State& state) {
     s.root_dir = data.root;
     s.areas = &areas;
     Ok(store::OpenPermanentTables(s.data_dir, areas));
-    if (!forms::TakeBatchLock(areas)) state.SkipWithError("batch lock");
+    if (!forms::TakeBatchLock(areas).ok()) state.SkipWithError("batch lock");
     const forms::RecordLock lock = [&areas]() { return table::RECLOCK(areas, 2); };
     int count = 0;
     const auto start = std::chrono::steady_clock::now();

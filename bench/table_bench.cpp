@@ -91,7 +91,7 @@ class Data {
     Table* t = areas_.Current();
     for (int i = 0; i < kItems; ++i) {
       Group g = GroupOf(static_cast<int>((static_cast<int64_t>(i) * 7919) % kGroups));
-      if (!ADDREC(areas_, 0)) return false;
+      if (!ADDREC(areas_, 0).ok()) return false;
       bool ok = t->PutNumber("RENTANUM", g.family).ok() && t->PutNumber("DECLANUM", g.declarant).ok() &&
                 t->PutString("APARTADO", g.section).ok() && t->PutNumber("ELEMENTO", i % 1000).ok() &&
                 t->PutString("CLAVE", i % 3 ? "  " : "01").ok() &&

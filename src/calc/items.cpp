@@ -262,11 +262,12 @@ Status OpenTablesForReading(const std::string& data_dir, WorkAreas& areas) {
     if (st.ok()) st = t->OpenIndexes({{os::JoinPath(data_dir, def.file), def.expression}});
   }
   if (!st.ok()) {
-    areas.Close(store::kAreaRenta);
-    areas.Close(store::kAreaLista);
+    IgnoreInCleanup(areas.Close(store::kAreaRenta));
+    IgnoreInCleanup(areas.Close(store::kAreaLista));
     return st;
   }
-  return areas.Select(store::kAreaLista);
+  areas.Select(store::kAreaLista);
+  return Status::OK();
 }
 
 Status ReadFamilyRecords(WorkAreas& areas, int family, FamilyData* out) {

@@ -206,7 +206,7 @@ Status FamilyExists(table::WorkAreas& areas, int number, bool* exists) {
 int HighestFamily(table::WorkAreas& areas) {
   Table* t = areas.At(store::kAreaLista);
   int64_t n = 0;
-  if (t && t->GoBottom().ok() && !t->Eof()) t->GetNumber("RENTANUM", &n);
+  if (t && t->GoBottom().ok() && !t->Eof() && !t->GetNumber("RENTANUM", &n).ok()) n = {};
   return static_cast<int>(n);
 }
 
@@ -245,13 +245,19 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     // 2. The family counter, under the lock of record 1 of RENTEXTO.
     areas.Select(store::kAreaTexto);
     Table* texto = areas.Current();
-    if (!texto || !texto->GoTo(1).ok() || !shell::RECLOCK(sh, 0)) {
+    Status locked = Status::IOError("RENTEXTO: record 1");
+    if (texto && texto->GoTo(1).ok()) {
+      locked = shell::RECLOCK(sh, 0);
+      if (locked.IsLocked()) locked = Status::IOError("RENTEXTO: record 1");
+    }
+    if (!locked.ok()) {
       areas.Select(store::kAreaLista);
-      ShowCoverFailure(sh, Status::IOError("RENTEXTO: record 1"));
+      ShowCoverFailure(sh, locked);
       return false;
     }
     auto release_counter = [&] {
-      texto->Unlock();
+      // The counter is written (or left as it was) by then.
+      IgnoreInCleanup(texto->Unlock());
       areas.Select(store::kAreaLista);
     };
     areas.Select(store::kAreaLista);
@@ -297,7 +303,8 @@ bool NewFamilyNumber(Shell& sh, CoverSheet& cs) {
     // failed append, on a full disk, leaves the counter as it was).
     areas.Select(store::kAreaLista);
     Table* t = areas.Current();
-    if (!shell::ADDREC(sh, 0))
+    st = shell::ADDREC(sh, 0);
+    if (st.IsLocked())
       st = Status::IOError("LISTA18: no se pudo a\xA4" "adir la familia (\xA8" "disco lleno?)");
     if (!st.ok() || !(st = t->PutNumber("RENTANUM", number)).ok() ||
         !(st = t->PutNumber("DECLANUM", 0)).ok() ||
@@ -369,7 +376,8 @@ Status SavePage1(Shell& sh, CoverSheet& cs) {
 // ---- Saving, shared with page 2 ----------------------------------------------
 
 Status LockRecord(Shell& sh) {
-  if (shell::RECLOCK(sh, 0)) return Status::OK();
+  const Status st = shell::RECLOCK(sh, 0);
+  if (!st.IsLocked()) return st;
   const Table* t = sh.s.areas->Current();
   return Status::Locked("LISTA18: registro " + std::to_string(t ? t->RecNo() : 0));
 }
@@ -381,7 +389,8 @@ Status ReachDeclarant(Shell& sh, CoverSheet& cs, int decl) {
   const uint32_t rec = FindDeclarant(*t, s.MREGISLIS, s.MNUMERO, decl);
   Status st;
   if (rec == 0) {
-    if (!shell::ADDREC(sh, 0)) return Status::IOError("LISTA18: append failed");
+    if (st = shell::ADDREC(sh, 0); !st.ok())
+      return st.IsLocked() ? Status::IOError("LISTA18: append failed") : st;
     if (!(st = t->PutNumber("RENTANUM", s.MNUMERO)).ok() ||
         !(st = t->PutNumber("DECLANUM", decl)).ok())
       return st;
@@ -510,10 +519,10 @@ void ENTRACAR(Shell& sh) {
       }
     }
   }
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.SetDeletedVisible(false);
   areas.Select(store::kAreaLista);
-  if (s.MREGISLIS > 0 && s.MNUMERO > 0) areas.Current()->GoTo(s.MREGISLIS);
+  if (s.MREGISLIS > 0 && s.MNUMERO > 0) IgnoreInCleanup(areas.Current()->GoTo(s.MREGISLIS));
 }
 
 }  // namespace declarix::cover

@@ -118,7 +118,7 @@ bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
   areas.Select(store::kAreaLista);
   table::Table* t = areas.Current();
   if (!t || !t->GoTo(recno).ok() || t->Eof()) return false;
-  if (!lock()) return false;
+  if (!lock().ok()) return false;
   bool cleared = false;
   bool ok = store::ClearStaleMark(*t, &cleared).ok();
   if (cleared && stale) ++*stale;
@@ -129,9 +129,9 @@ bool SetMark(Session& s, uint32_t recno, char mark, const RecordLock& lock,
     c[0] = mark;
     if (mark != ' ') ok = t->HoldMark(recno, 0).ok();
     ok = ok && t->PutString(store::field::kCaracter, c).ok() && t->Commit().ok();
-    if (mark == ' ' || !ok) t->DropMark(recno, 0);
+    if (mark == ' ' || !ok) IgnoreInCleanup(t->DropMark(recno, 0));
   }
-  t->Unlock();
+  IgnoreInCleanup(t->Unlock());
   return ok;
 }
 
@@ -154,13 +154,14 @@ bool OwnSelection(Session& s, uint32_t recno) {
 
 }  // namespace
 
-bool TakeBatchLock(table::WorkAreas& areas) {
+Status TakeBatchLock(table::WorkAreas& areas) {
   table::Table* t = areas.At(store::kAreaTexto);
-  if (!t) return false;
-  const int selected = areas.CurrentArea();
-  const bool ok = t->GoTo(kBatchLockRecord).ok() && !t->Eof() && t->LockRecord().ok();
-  areas.Select(selected);
-  return ok;
+  if (!t) return Status::InvalidArgument("RENTEXTO is not open");
+  Status st = t->GoTo(kBatchLockRecord);
+  if (st.ok() && t->Eof())
+    st = Status::NotFound("RENTEXTO: record " + std::to_string(kBatchLockRecord));
+  if (st.ok()) st = t->LockRecord();
+  return st;
 }
 
 Status CountAndSelect(Session& s, int from, int to, const RecordLock& lock, int* count,

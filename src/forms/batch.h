@@ -35,11 +35,13 @@ namespace declarix::forms {
 // Record of RENTEXTO (by record number) locked for a whole batch run.
 constexpr uint32_t kBatchLockRecord = 12;
 
-// One attempt at the batch lock; false when another workstation holds it.
-bool TakeBatchLock(table::WorkAreas& areas);
+// One attempt at the batch lock; Locked when another workstation holds it,
+// any other error (RENTEXTO not open, its record missing, a fault of the
+// lock system) as it came.
+Status TakeBatchLock(table::WorkAreas& areas);
 
 // Locks the current record of the current work area (RECLOCK of the
-// screens, or of a command); true when held.
+// screens, or of a command); its result.
 using RecordLock = store::RecordLock;
 
 // A qualifying return of a selected family.

@@ -17,7 +17,7 @@ constexpr int kMenuColumn = 17;
 
 void ENTIMPPA(shell::Shell& sh) {
   Session& s = sh.s;
-  s.areas->UnlockAll();
+  IgnoreInCleanup(s.areas->UnlockAll());
   sh.con.Restore(sh.MPANTAMENU);
   sh.env.confirm = false;
   shell::F_CENTRA(sh, 3, 1, 78, " 3.- IMPRIMIR DECLARACIONES DE PATRIMONIO ");
@@ -37,7 +37,7 @@ void ENTIMPPA(shell::Shell& sh) {
   // Only "-" is accepted: every mode is deactivated.
   shell::F_OPCION(sh, "-");
   shell::ConfirmFromSettings(sh);
-  s.areas->UnlockAll();
+  IgnoreInCleanup(s.areas->UnlockAll());
   s.areas->Select(store::kAreaLista);
 }
 

@@ -54,10 +54,13 @@ void Option6(Shell& sh) {
   const RecordLock lock = [&sh]() { return shell::RECLOCK(sh); };
   sh.con.Restore(sh.MPANTAMENU);
   shell::F_CENTRA(sh, 3, 1, 78, " 2.6.- PREPARAR DECLARACIONES PARA INTERNET ");
-  if (!TakeBatchLock(*s.areas)) {
+  if (const Status taken = TakeBatchLock(*s.areas); taken.IsLocked()) {
     shell::Beep(sh);
     Message(sh, u8"¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! "_cp);
     sh.con.GetKey();
+    return;
+  } else if (!taken.ok()) {
+    shell::ShowFailure(sh, taken);
     return;
   }
   // The files "Borrar las anteriores" may delete: those registered before
@@ -70,6 +73,11 @@ void Option6(Shell& sh) {
     return;
   }
   int from = 0, to = 999;
+  // The run's selection marks are taken away; a failure is said (the marks
+  // are freed as stale once this run ends).
+  auto clear_selection = [&] {
+    if (const Status c = ClearSelection(s, to, lock); !c.ok()) shell::ShowFailure(sh, c);
+  };
   for (;;) {
     // Limits.
     Message(sh, u8"Límites de la impresión"_cp);
@@ -84,7 +92,7 @@ void Option6(Shell& sh) {
     int count = 0, stale = 0;
     Status st = CountAndSelect(s, from, to, lock, &count, &stale);
     if (!st.ok() || count == 0) {
-      ClearSelection(s, to, lock);
+      clear_selection();
       shell::Beep(sh);
       Message(sh, st.ok() ? u8"¡ NO HAY RENTAS ENTRE LOS LIMITES ! "_cp
                           : u8"¡ ERROR : "_cp + st.ToString().substr(0, 60));
@@ -100,13 +108,13 @@ void Option6(Shell& sh) {
           shell::Beep(sh);
           return false;
         })) {
-      ClearSelection(s, to, lock);
+      clear_selection();
       return;
     }
     std::string clear = " ";
     shell::Say(sh, 18, 10, "Borrar las anteriores   :      [+] Si");
     if (!shell::ReadKeyField(sh, 18, 37, &clear, " +", "M_COPIA")) {
-      ClearSelection(s, to, lock);
+      clear_selection();
       return;
     }
     // Confirmation.
@@ -114,18 +122,18 @@ void Option6(Shell& sh) {
     Message(sh, u8"¿ IMPRIMIR ?  [ ]  [+] Revisar / [-] Salir  PREPARE : FICHEROS INTERNET"_cp);
     std::string answer = " ";
     if (!shell::ReadKeyField(sh, 23, 19, &answer, " +-")) {
-      ClearSelection(s, to, lock);
+      clear_selection();
       return;
     }
     if (answer == "+") {
       // Revising the limits: this count's selection is undone first, so
       // that the next run takes only what the new limits select.
-      ClearSelection(s, to, lock);
+      clear_selection();
       shell::Blank(sh, 14, 10, 18, 78);
       continue;
     }
     if (quantity == 0) {
-      ClearSelection(s, to, lock);
+      clear_selection();
       return;
     }
     std::vector<BatchReturn> returns;
@@ -156,7 +164,7 @@ void Option6(Shell& sh) {
       Message(sh, u8"¿ MARCAR COMO IMPRESAS LAS DECLARACIONES PROCESADAS ?"_cp);
       shell::Say(sh, 23, 58, u8"[ ] [+] Sí / [-] No"_cp);
       if (!shell::ReadKeyField(sh, 23, 59, &mark, "+-")) {
-        ClearSelection(s, to, lock);
+        clear_selection();
         return;
       }
     } while (mark != "+" && mark != "-");
@@ -176,15 +184,15 @@ void ENTRAIMP(Shell& sh) {
     sh.con.Restore(sh.MPANTAMENU);
     shell::F_CENTRA(sh, 3, 1, 78, " 2.- IMPRIMIR DECLARACIONES DE RENTA ");
     for (const auto& m : kMenu) shell::Say(sh, m.row, kMenuColumn, m.text);
-    s.areas->UnlockAll();
+    IgnoreInCleanup(s.areas->UnlockAll());
     s.MMENSAJE = "";
     if (!shell::F_OPCION(sh, "6-")) break;
     Option6(sh);
-    s.areas->UnlockAll();
+    IgnoreInCleanup(s.areas->UnlockAll());
     s.areas->Select(store::kAreaLista);
     if (sh.con.input_ended()) break;
   }
-  s.areas->UnlockAll();
+  IgnoreInCleanup(s.areas->UnlockAll());
   s.areas->Select(store::kAreaLista);
 }
 

@@ -107,7 +107,7 @@ Status DeletePrevious(Session& s, table::Table& t, const RegisterSnapshot* previ
     // The file goes only while it is still the one of the snapshot.
     // Taken out of the folder and kept for the run's next files.
     if (it->ino != 0 && it->SameFile(e) && RegisterFileName(e.texto, &bare))
-      (void)writer.Retire(bare);  // one that cannot be deleted is passed over
+      IgnoreInCleanup(writer.Retire(bare));  // one that cannot be deleted is passed over
     // A file written again under that name since then stays registered.
     if (it->ino != 0 && e.ino != 0 && !it->SameFile(e)) kept.push_back(e.texto);
   }
@@ -264,7 +264,7 @@ Status WriteSubmissionFile(const std::string& path, const std::string& data) {
   if (st.ok()) st = f.WriteAt(0, data.data(), data.size());
   f.Close();
   if (st.ok()) st = os::RenameFile(tmp, path);
-  if (!st.ok()) (void)os::RemoveFile(tmp);  // the failure above is the one reported
+  if (!st.ok()) IgnoreInCleanup(os::RemoveFile(tmp));  // the failure above is the one reported
   return st;
 }
 
@@ -342,7 +342,7 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
     }
     // A file the register does not list would escape the deletion of the
     // next run: it goes with the failed registration.
-    if (!st.ok()) (void)os::RemoveFile(dir + "/" + name);
+    if (!st.ok()) IgnoreInCleanup(os::RemoveFile(dir + "/" + name));
   }
   if (st.ok()) st = RemoveOtherWay(s, files, r.family.family, r.declarant);
   if (st.ok() && path) *path = dir + "/" + name;

@@ -112,7 +112,7 @@ std::vector<TaxRow> TaxRows(const FormReturn& r, std::string_view clave) {
     TaxRow row;
     for (int f = 1; f <= t->FieldCount(); ++f) {
       std::string v;
-      t->GetString(f, &v);
+      if (!t->GetString(f, &v).ok()) v = {};
       row.fields.push_back(v);
       row.types.push_back(t->structure()[static_cast<size_t>(f - 1)].type);
     }

@@ -497,7 +497,10 @@ bool F_EMPRD5(Shell& sh, ElementState& st, Work& w) {
   } else {
     table::Table* t = Tabla(sh);
     w.A_COEF.assign(kGroups, Money());
-    if (t) store::ReadProductIndices(*t, transformed, kGroups, &w.A_COEF);
+    if (t) {
+      if (const Status r = store::ReadProductIndices(*t, transformed, kGroups, &w.A_COEF); !r.ok())
+        shell::ShowFailure(sh, r);
+    }
   }
   for (int n = 1; n <= 16; ++n) Show(sh, 5 + n, 26, w.A_COEF[static_cast<size_t>(n - 1)], kIndex);
   for (const auto& p : kIndexParts)

@@ -105,7 +105,7 @@ void PositionDeclarant(Shell& sh) {
   const int decl = ElementState::Declarant(sh.s);
   Table* t = areas.Current();
   if (decl == 0 || !store::GotoDeclarant(areas, sh.s.MNUMERO, decl)) {
-    if (t) t->GoTo(sh.s.MREGISLIS);
+    if (t) IgnoreInCleanup(t->GoTo(sh.s.MREGISLIS));
   }
 }
 
@@ -177,7 +177,7 @@ void ENTRAREN(Shell& sh) {
   if (!head || !head->GoTo(s.MREGISLIS).ok() || head->Eof()) return;
   // The share of the year covered: the days of the family's tax period.
   int64_t days = 0;
-  head->GetNumber("DIAS", &days);
+  if (!head->GetNumber("DIAS", &days).ok()) days = {};
   s.MDIAS = static_cast<int>(days);
   MarkIncomeInPreparation(sh, true);  // the income return is activated
   s.MMENSAJE = "";
@@ -209,7 +209,7 @@ void ENTRAREN(Shell& sh) {
   sh.MPANTAENTR = {};
   s.MMENSAJE = "";
   sh.MPASA = " ";
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 
@@ -224,8 +224,8 @@ void F_MOSTRARE(Shell& sh) {
   const uint32_t lista_at = lista ? lista->RecNo() : 0;
   calc::FamilyData family;
   Status read = calc::ReadFamily(areas, s.MNUMERO, &family);
-  if (items) items->GoTo(items_at);
-  if (lista) lista->GoTo(lista_at);
+  if (items) IgnoreInCleanup(items->GoTo(items_at));
+  if (lista) IgnoreInCleanup(lista->GoTo(lista_at));
   areas.Select(selected);
   if (!read.ok()) {
     shell::Beep(sh);

@@ -177,14 +177,14 @@ Status SelectDeclarants(table::WorkAreas& areas, const CircularSelection& sel,
   bool qualifies = false;
   while (st.ok() && !t->Eof()) {
     int64_t fam = 0, decl = 0;
-    (void)t->GetNumber("RENTANUM", &fam);
-    (void)t->GetNumber("DECLANUM", &decl);
+    if (!t->GetNumber("RENTANUM", &fam).ok()) fam = {};
+    if (!t->GetNumber("DECLANUM", &decl).ok()) decl = {};
     if (fam > sel.hi) break;
     if (fam != family) {
       family = static_cast<int>(fam);
       std::string ele, pat;
-      (void)t->GetString(store::field::kEledeclar, &ele);
-      (void)t->GetString(store::field::kPatimpres, &pat);
+      if (!t->GetString(store::field::kEledeclar, &ele).ok()) ele = {};
+      if (!t->GetString(store::field::kPatimpres, &pat).ok()) pat = {};
       ele = Pad(ele, 1);
       pat = Pad(pat, 2);
       const bool not_activated = store::StateCode(ele) == store::kNotActivated &&
@@ -246,7 +246,7 @@ void PrintRun(Shell& sh, const std::string& file, const std::function<void(view:
   view::OpenPrint(o);
   if (o.port()) o.dev.Raw(labels ? std::string("\x1B\x18\r\x1B" "C\x06\r") : std::string("\x18\r"));
   body(o);
-  (void)view::ClosePrint(o, file);
+  IgnoreInCleanup(view::ClosePrint(o, file));
   sh.s.MOPCION = mode;
 }
 

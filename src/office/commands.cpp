@@ -84,7 +84,8 @@ int Install(const std::string& data_dir) {
   if (s.ok()) {
     table::WorkAreas areas;
     s = shell::PrepareDataFiles(data_dir, areas);
-    areas.CloseAll();
+    const Status closed = areas.CloseAll();
+    if (s.ok()) s = closed;
   }
   if (s.IsLocked())
     std::fprintf(stderr, "declarix:%s\n",

@@ -136,7 +136,7 @@ void IMPRDIRE(Shell& sh) {
     if (sh.con.input_ended()) break;
   }
   s.MMENSAJE = "";
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 
@@ -220,7 +220,7 @@ void IMPDIRRE(Shell& sh) {
       MarkDirect(s, returns, mark[0], failed, [&sh]() { return shell::RECLOCK(sh, 0); });
   if (!marked.ok()) ShowNotMarked(sh, marked);
   areas.Select(store::kAreaLista);
-  if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
+  if (table::Table* t = areas.Current()) IgnoreInCleanup(t->GoTo(s.MREGISLIS));
 }
 
 Status MarkWealth(Session& s, int family, std::string_view keys, char answer,
@@ -314,7 +314,7 @@ void IMPDIRPA(Shell& sh) {
                                [&sh]() { return shell::RECLOCK(sh, 0); });
   if (!st.ok()) ShowNotMarked(sh, st);
   areas.Select(store::kAreaLista);
-  if (table::Table* t = areas.Current()) t->GoTo(s.MREGISLIS);
+  if (table::Table* t = areas.Current()) IgnoreInCleanup(t->GoTo(s.MREGISLIS));
 }
 
 }  // namespace declarix::office

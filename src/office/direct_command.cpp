@@ -69,7 +69,8 @@ Status Open(const std::string& data_dir, Session& s, table::WorkAreas& areas) {
   s.data_dir = data_dir;
   s.root_dir = DriveRoot(data_dir);
   s.areas = &areas;
-  shell::LoadSettings(s);  // MMEMHACI; the defaults stand without the file
+  // MMEMHACI; the defaults stand without the file, not with a damaged one.
+  if (const Status m = shell::LoadSettings(s); !m.ok() && !m.IsNotFound()) return m;
   areas.SetDeletedVisible(false);
   table::IndexReport report;
   Status st = store::OpenPermanentTables(data_dir, areas, &report);
@@ -187,8 +188,9 @@ int PrepareFamily(const std::string& data_dir, int family, FILE* out, FILE* err,
   // The family is given back.
   table::SleepPause pause;
   Status rel = store::GiveBackFamily(areas, head, pause, kLockSeconds);
-  areas.CloseAll();
+  const Status closed = areas.CloseAll();
   if (st.ok()) st = rel;
+  if (st.ok()) st = closed;
   for (const std::string& p : outcome.written) std::fprintf(out, "%s\n", p.c_str());
   std::fflush(out);
   for (const std::string& f : outcome.failed) std::fprintf(err, "declarix: %s\n", f.c_str());
@@ -310,9 +312,14 @@ int PrepareBatchCommand(const std::string& data_dir, const std::vector<std::stri
     std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
     return kExitError;
   }
-  if (!forms::TakeBatchLock(areas)) {
+  st = forms::TakeBatchLock(areas);
+  if (st.IsLocked()) {
     Say(err, u8" ¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS ! ");
     return kExitRefused;
+  }
+  if (!st.ok()) {
+    std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
+    return kExitError;
   }
   // The previous files --clear may delete: those registered before now.
   forms::RegisterSnapshot previous;
@@ -342,10 +349,11 @@ int PrepareBatchCommand(const std::string& data_dir, const std::vector<std::stri
   }
   Status cleared = forms::ClearSelection(s, *to, lock);
   if (st.ok()) st = cleared;
-  areas.UnlockAll();
-  const int rc = Report(out, err, outcome, st);
-  areas.CloseAll();
-  return rc;
+  const Status released = areas.UnlockAll();
+  if (st.ok()) st = released;
+  const Status closed = areas.CloseAll();
+  if (st.ok()) st = closed;
+  return Report(out, err, outcome, st);
 }
 
 }  // namespace declarix::office

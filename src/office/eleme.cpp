@@ -68,7 +68,7 @@ Status ENTELEME(view::Output& o) {
     while (!lista->Eof()) {
       int64_t num = 0, d = 0;
       if (!lista->GetNumber("RENTANUM", &num).ok() || num != s.MNUMERO) break;
-      lista->GetNumber("DECLANUM", &d);
+      if (!lista->GetNumber("DECLANUM", &d).ok()) d = {};
       if (d >= 1 && d <= 8 && headings.count(static_cast<int>(d)) == 0) {
         Heading h;
         h.name = RTrim(store::FieldText(*lista, "DECLANOM"));
@@ -80,7 +80,7 @@ Status ENTELEME(view::Output& o) {
       if (!lista->Skip(1).ok()) break;
     }
   }
-  if (lista_at > 0) lista->GoTo(lista_at);
+  if (lista_at > 0) IgnoreInCleanup(lista->GoTo(lista_at));
 
   Date today = s.MFECHA;
   if (today.empty()) {

@@ -156,8 +156,8 @@ int FamiliesCommand(const std::string& data_dir, const std::vector<std::string>&
     table::Table* t = areas.At(store::kAreaLista);
     st = store::ForEachWithPrefix(*t, "", [&](table::Table& r) {
       int64_t family = 0, decl = 0;
-      r.GetNumber("RENTANUM", &family);
-      r.GetNumber("DECLANUM", &decl);
+      if (!r.GetNumber("RENTANUM", &family).ok()) family = {};
+      if (!r.GetNumber("DECLANUM", &decl).ok()) decl = {};
       Person p;
       p.number = static_cast<int>(decl);
       p.name = store::FieldText(r, "DECLANOM");
@@ -174,7 +174,8 @@ int FamiliesCommand(const std::string& data_dir, const std::vector<std::string>&
       return true;
     });
   }
-  areas.CloseAll();
+  const Status closed = areas.CloseAll();
+  if (st.ok()) st = closed;
   if (!st.ok()) {
     std::fprintf(err, "declarix: %s\n", st.ToString().c_str());
     return kExitError;

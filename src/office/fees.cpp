@@ -108,7 +108,7 @@ Status ReadInvoiceRecords(table::WorkAreas& areas, int family, int decl, Invoice
                                 });
   if (st.ok()) st = damaged;
   if (!st.ok()) {
-    (void)t->SetOrder(store::kOrderFamilyDeclSection);
+    IgnoreInCleanup(t->SetOrder(store::kOrderFamilyDeclSection));
     return st;
   }
   st = store::ForEachWithPrefix(*t, store::DeclarantKey(family, decl) + kClavePayment,
@@ -159,26 +159,28 @@ Status WriteLine(Table& t, const Invoice& inv, const FeeLine& l) {
 Status LockExisting(table::WorkAreas& areas, Table& t, uint32_t recno) {
   Status st = t.GoTo(recno);
   if (!st.ok()) return st;
-  if (!table::RECLOCK(areas)) return Status::Locked("RENTA18 record " + std::to_string(recno));
-  return Status::OK();
+  st = table::RECLOCK(areas);
+  if (st.IsLocked()) return Status::Locked("RENTA18 record " + std::to_string(recno));
+  return st;
 }
 
 }  // namespace
 
 Status SaveInvoice(table::WorkAreas& areas, Invoice& inv) {
-  Status st = areas.Select(store::kAreaRenta);
-  if (!st.ok()) return st;
+  areas.Select(store::kAreaRenta);
+  Status st;
   Table* t = areas.Current();
   if (!t) return Status::NotFound("RENTA18");
   auto finish = [&](Status s) {
     Status u = t->Unlock();
-    (void)areas.Select(store::kAreaLista);
+    areas.Select(store::kAreaLista);
     return s.ok() ? u : s;
   };
   for (FeeLine& l : inv.lines) {
     if (l.recno == 0) {
       if (l.blank()) continue;
-      if (!table::ADDREC(areas)) return finish(Status::Locked("RENTA18 append"));
+      if (st = table::ADDREC(areas); !st.ok())
+        return finish(st.IsLocked() ? Status::Locked("RENTA18 append") : st);
       l.recno = t->RecNo();
       st = WriteLine(*t, inv, l);
     } else {
@@ -208,7 +210,8 @@ Status SaveInvoice(table::WorkAreas& areas, Invoice& inv) {
       if (st.ok()) st = t->Commit();
     }
   } else if (!pay_blank) {
-    if (!table::ADDREC(areas)) return finish(Status::Locked("RENTA18 append"));
+    if (st = table::ADDREC(areas); !st.ok())
+      return finish(st.IsLocked() ? Status::Locked("RENTA18 append") : st);
     inv.pay_recno = t->RecNo();
     st = t->PutNumber("RENTANUM", inv.family);
     if (st.ok()) st = t->PutNumber("DECLANUM", inv.decl);
@@ -242,17 +245,16 @@ Status ReadConcepts(table::WorkAreas& areas, std::array<Concept, 9>* out) {
 }
 
 Status WriteConcepts(table::WorkAreas& areas, const std::array<Concept, 9>& concepts) {
-  Status st = areas.Select(store::kAreaTexto);
-  if (!st.ok()) return st;
+  areas.Select(store::kAreaTexto);
+  Status st;
   Table* t = areas.Current();
   if (!t) return Status::NotFound("RENTEXTO");
   for (uint32_t n = 1; n <= 9 && st.ok(); ++n) {
     st = t->GoTo(n);
     if (!st.ok()) break;
-    if (!table::RECLOCK(areas)) {
-      st = Status::Locked("RENTEXTO record " + std::to_string(n));
-      break;
-    }
+    st = table::RECLOCK(areas);
+    if (st.IsLocked()) st = Status::Locked("RENTEXTO record " + std::to_string(n));
+    if (!st.ok()) break;
     const std::string old = Pad(store::FieldText(*t, "TEXTO"), 80);
     const Concept& c = concepts[n - 1];
     char amount[16];
@@ -264,7 +266,7 @@ Status WriteConcepts(table::WorkAreas& areas, const std::array<Concept, 9>& conc
     Status u = t->Unlock();
     if (st.ok()) st = u;
   }
-  (void)areas.Select(store::kAreaLista);
+  areas.Select(store::kAreaLista);
   return st;
 }
 
@@ -332,8 +334,8 @@ CounterLock::CounterLock(Session& s) : s_(s) {
 
 CounterLock::~CounterLock() {
   if (!table_) return;
-  if (locked_) (void)table_->Unlock();
-  if (was_ > 0) (void)table_->GoTo(was_);
+  if (locked_) IgnoreInCleanup(table_->Unlock());
+  if (was_ > 0) IgnoreInCleanup(table_->GoTo(was_));
 }
 
 Status CounterLock::Save() {
@@ -381,8 +383,8 @@ Status NumberInvoices(Session& s, int start, Date date, int lo, int hi,
   const Date last = s.mem.MMEMFECHA.value_or(Date());
   if (!last.empty() && date < last) return Status::InvalidArgument("date before the last invoice");
   table::WorkAreas& areas = *s.areas;
-  Status st = areas.Select(store::kAreaRenta);
-  if (!st.ok()) return st;
+  areas.Select(store::kAreaRenta);
+  Status st;
   Table* t = areas.Current();
   if (!t) return Status::NotFound("RENTA18");
   st = t->SetOrder(store::kOrderFamilyDeclClass);
@@ -421,10 +423,9 @@ Status NumberInvoices(Session& s, int start, Date date, int lo, int hi,
     for (uint32_t r : recs) {
       st = t->GoTo(r);
       if (!st.ok()) break;
-      if (!table::RECLOCK(areas)) {
-        st = Status::Locked("RENTA18 record " + std::to_string(r));
-        break;
-      }
+      st = table::RECLOCK(areas);
+      if (st.IsLocked()) st = Status::Locked("RENTA18 record " + std::to_string(r));
+      if (!st.ok()) break;
       const std::string old = Pad(store::FieldText(*t, "TEXTO"), 70);
       char num[8];
       std::snprintf(num, sizeof num, "%4d", number);
@@ -438,8 +439,8 @@ Status NumberInvoices(Session& s, int start, Date date, int lo, int hi,
   }
   Status u = t->Unlock();
   if (st.ok()) st = u;
-  (void)t->SetOrder(store::kOrderFamilyDeclSection);
-  (void)areas.Select(store::kAreaLista);
+  IgnoreInCleanup(t->SetOrder(store::kOrderFamilyDeclSection));
+  areas.Select(store::kAreaLista);
   // The invoices numbered so far count even after a failure: the counter
   // moves to the last number given, so none is given twice.
   if (!done->empty()) {
@@ -475,7 +476,7 @@ Status FindInvoices(table::WorkAreas& areas, const InvoiceQuery& q, std::vector<
     }
     st = t->Skip();
   }
-  (void)t->SetOrder(store::kOrderFamilyDeclSection);
+  IgnoreInCleanup(t->SetOrder(store::kOrderFamilyDeclSection));
   if (!st.ok()) return st;
   for (const auto& [fam, decl] : who) {
     Invoice inv;

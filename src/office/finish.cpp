@@ -60,7 +60,10 @@ Status ReadFamily(Session& s, bool items, FamilyData* f) {
                     : calc::ReadFamilyRecords(areas, s.MNUMERO, f);
   if (!items) f->items.swap(kept);
   areas.Select(store::kAreaLista);
-  if (Table* t = areas.Current(); t && s.MREGISLIS > 0) t->GoTo(s.MREGISLIS);
+  if (Table* t = areas.Current(); t && s.MREGISLIS > 0) {
+    const Status back = t->GoTo(s.MREGISLIS);
+    if (st.ok()) st = back;
+  }
   return st;
 }
 
@@ -71,25 +74,91 @@ uint32_t RecordOf(const FamilyData& f, int declarant) {
   return p ? p->recno : 0;
 }
 
-// Writes fields of one LISTA18 record under its lock, then releases it.
-Status WriteRecord(Session& s, FinishDialog& ui, uint32_t recno,
-                   const std::function<Status(Table&)>& fill) {
-  table::WorkAreas& areas = *s.areas;
-  areas.Select(store::kAreaLista);
-  Table* t = areas.Current();
-  if (!t) return Status::InvalidArgument("LISTA18 is not open");
-  Status st = t->GoTo(recno);
-  if (!st.ok()) return st;
-  if (t->Eof()) return Status::Corruption("LISTA18: record " + std::to_string(recno) + " is gone");
-  if (!table::RECLOCK(areas, ui.pause(), ui.lock_seconds())) {
-    return Status::Locked("LISTA18: record " + std::to_string(recno) +
-                          " is locked by another workstation");
+// The same failure with a note added to its message.
+Status WithNote(const Status& st, const std::string& note) {
+  const std::string m = st.message() + note;
+  switch (st.kind()) {
+    case Status::Kind::kOk: return st;
+    case Status::Kind::kNotFound: return Status::NotFound(m);
+    case Status::Kind::kCorruption: return Status::Corruption(m);
+    case Status::Kind::kIOError: return Status::IOError(m);
+    case Status::Kind::kLocked: return Status::Locked(m);
+    case Status::Kind::kInvalidArgument: return Status::InvalidArgument(m);
   }
-  st = fill(*t);
-  if (st.ok()) st = t->Commit();
-  t->Unlock();
   return st;
 }
+
+// The LISTA18 writes of one finishing, all or nothing: each record is kept
+// as it was before its first write, and when the finishing cannot end every
+// record written is put back (the last written first). The family is
+// reserved by this workstation, so nobody else changed them meanwhile.
+class FinishWrites {
+ public:
+  FinishWrites(Session& s, FinishDialog& ui) : s_(s), ui_(ui) {}
+
+  // Writes fields of one record under its lock, then releases it. A write
+  // that fails leaves the record as it was.
+  Status Write(uint32_t recno, const std::function<Status(Table&)>& fill) {
+    Table* t = nullptr;
+    Status st = Lock(recno, &t);
+    if (!st.ok()) return st;
+    if (!kept_.count(recno)) {
+      kept_.emplace(recno, t->RecordBytes());
+      order_.push_back(recno);
+    }
+    st = fill(*t);
+    if (st.ok()) st = t->Commit();
+    if (!st.ok()) t->Revert();
+    const Status released = t->Unlock();
+    return st.ok() ? released : st;
+  }
+
+  // Puts back every record written and returns `failure`, with a note when
+  // some record could not be put back.
+  Status Undo(const Status& failure) {
+    Status first;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+      Table* t = nullptr;
+      Status st = Lock(*it, &t);
+      if (st.ok()) st = t->PutRecordBytes(kept_[*it]);
+      if (st.ok()) st = t->Commit();
+      if (t && !st.ok()) t->Revert();
+      if (t) {
+        const Status released = t->Unlock();
+        if (st.ok()) st = released;
+      }
+      if (first.ok() && !st.ok()) first = st;
+    }
+    order_.clear();
+    kept_.clear();
+    if (first.ok()) return failure;
+    return WithNote(failure, " (no se pudo deshacer: " + first.ToString() + ")");
+  }
+
+ private:
+  Status Lock(uint32_t recno, Table** out) {
+    table::WorkAreas& areas = *s_.areas;
+    areas.Select(store::kAreaLista);
+    Table* t = areas.Current();
+    if (!t) return Status::InvalidArgument("LISTA18 is not open");
+    Status st = t->GoTo(recno);
+    if (!st.ok()) return st;
+    if (t->Eof()) return Status::Corruption("LISTA18: record " + std::to_string(recno) + " is gone");
+    st = table::RECLOCK(areas, ui_.pause(), ui_.lock_seconds());
+    if (st.IsLocked()) {
+      return Status::Locked("LISTA18: record " + std::to_string(recno) +
+                            " is locked by another workstation");
+    }
+    if (!st.ok()) return st;
+    *out = t;
+    return Status::OK();
+  }
+
+  Session& s_;
+  FinishDialog& ui_;
+  std::map<uint32_t, std::string> kept_;
+  std::vector<uint32_t> order_;
+};
 
 Status PutAmount(Table& t, const char* field, Money m) {
   return t.PutNumberScaled(field, 2, m.cents());
@@ -173,14 +242,13 @@ std::map<int, std::string> ReadNames(Session& s) {
     while (!t->Eof()) {
       int64_t num = 0, d = 0;
       if (!t->GetNumber("RENTANUM", &num).ok() || num != s.MNUMERO) break;
-      t->GetNumber("DECLANUM", &d);
       std::string name;
-      t->GetString("DECLANOM", &name);
+      if (!t->GetNumber("DECLANUM", &d).ok() || !t->GetString("DECLANOM", &name).ok()) break;
       names.emplace(static_cast<int>(d), RTrim(name));
       if (!t->Skip(1).ok()) break;
     }
   }
-  if (t && s.MREGISLIS > 0) t->GoTo(s.MREGISLIS);
+  if (t && s.MREGISLIS > 0) IgnoreInCleanup(t->GoTo(s.MREGISLIS));  // the next read goes there
   return names;
 }
 
@@ -195,8 +263,8 @@ Status CheckDeclarants(const FamilyData& f, const std::string& decls) {
   return Status::OK();
 }
 
-void Flush(Session& s) {
-  if (s.mem.MMEMDOS == "-") s.areas->FlushAll(true);
+Status Flush(Session& s) {
+  return s.mem.MMEMDOS == "-" ? s.areas->FlushAll(true) : Status::OK();
 }
 
 }  // namespace
@@ -206,7 +274,9 @@ std::string FilingKeys(char conyucla, bool child_lines) {
   return "SC-";
 }
 
-Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
+namespace {
+
+Status IncomeSteps(Session& s, FinishDialog& ui, FinishWrites& writes, IncomeOutcome* out) {
   *out = IncomeOutcome();
   KeepFamilyVariables keep(s);
   FamilyData f;
@@ -231,7 +301,7 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
     r.clase = s.MCLADEC[0];
     r.obliged = s.MOBLDEC[0];
     ui.IncomeDeclarant(static_cast<int>(p), r);
-    st = WriteRecord(s, ui, RecordOf(f, d), [&](Table& t) { return StoreBases(t, s); });
+    st = writes.Write(RecordOf(f, d), [&](Table& t) { return StoreBases(t, s); });
     if (!st.ok()) return st;
     if (d > 2 && r.obliged != '+') child_not_obliged = true;
     out->declarants.push_back(r);
@@ -248,7 +318,7 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
     r.cuota = Differential(s);
     out->total += r.cuota;
     ui.IncomeResult(static_cast<int>(p), r.cuota);
-    st = WriteRecord(s, ui, RecordOf(f, d), [&](Table& t) { return StoreResults(t, s); });
+    st = writes.Write(RecordOf(f, d), [&](Table& t) { return StoreResults(t, s); });
     if (!st.ok()) return st;
   }
   if (spouse || children) ui.IncomeSum(out->total);
@@ -263,13 +333,13 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
     j.clase = s.MCLADEC[0];
     j.obliged = s.MOBLDEC[0];
     ui.IncomeJoint(j);
-    st = WriteRecord(s, ui, f.head.recno, [&](Table& t) { return StoreBases(t, s); });
+    st = writes.Write(f.head.recno, [&](Table& t) { return StoreBases(t, s); });
     if (!st.ok()) return st;
     st = ReadFamily(s, false, &f);
     if (!st.ok()) return st;
     calc::ComputeIncomeReturn(s, f, 0, calc::CalcMode::kStored);
     j.cuota = Differential(s);
-    st = WriteRecord(s, ui, f.head.recno, [&](Table& t) {
+    st = writes.Write(f.head.recno, [&](Table& t) {
       Status w = StoreResults(t, s);
       return w.ok() ? PutAmount(t, "CUOTAEFE", Money()) : w;
     });
@@ -277,15 +347,16 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
     ui.IncomeJointResult(j.cuota);
     out->joint = j;
   }
-  Flush(s);
+  st = Flush(s);
+  if (!st.ok()) return st;
 
   // The way of filing.
-  st = WriteRecord(s, ui, f.head.recno, [](Table& t) { return t.PutString("SUSPENDE", " "); });
+  st = writes.Write(f.head.recno, [](Table& t) { return t.PutString("SUSPENDE", " "); });
   if (!st.ok()) return st;
   char choice = ui.AskFiling(keys, keys != "I-" && child_not_obliged);
   if (keys.find(choice) == std::string::npos) choice = '-';
   out->filing = choice == '-' ? ' ' : choice;
-  st = WriteRecord(s, ui, f.head.recno, [&](Table& t) {
+  st = writes.Write(f.head.recno, [&](Table& t) {
     return t.PutString(store::field::kEledeclar, std::string(1, out->filing));
   });
   if (!st.ok()) return st;
@@ -305,7 +376,7 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
       else if (r->cuota < Money()) answer = ui.AskPayment(r->declarant, true);
       if (answer != '+' && answer != '-') answer = r->cuota.is_zero() ? ' ' : '-';
       r->split = answer;
-      st = WriteRecord(s, ui, RecordOf(f, r->declarant), [&](Table& t) {
+      st = writes.Write(RecordOf(f, r->declarant), [&](Table& t) {
         Status w = t.PutString("FRACCIONAR", " ");
         return w.ok() ? t.PutString("FRACCIONAR", std::string(1, answer)) : w;
       });
@@ -321,18 +392,19 @@ Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
       char answer = ui.AskCompensate();
       if (answer != '+') answer = '-';
       out->compensate = answer;
-      st = WriteRecord(s, ui, f.head.recno, [&](Table& t) {
+      st = writes.Write(f.head.recno, [&](Table& t) {
         return t.PutString("SUSPENDE", std::string(1, answer));
       });
       if (!st.ok()) return st;
     }
   }
-  Flush(s);
+  st = Flush(s);
+  if (!st.ok()) return st;
   s.areas->Select(store::kAreaLista);
   return Status::OK();
 }
 
-Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
+Status WealthSteps(Session& s, FinishDialog& ui, FinishWrites& writes, WealthOutcome* out) {
   *out = WealthOutcome();
   KeepFamilyVariables keep(s);
   table::WorkAreas& areas = *s.areas;
@@ -371,7 +443,7 @@ Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
     w.liquid_base = s.MBASLIQ;
     w.full_tax = s.MCUOINT;
     w.obliged = s.MOBLDEC[0];
-    st = WriteRecord(s, ui, rec.recno, [&](Table& t) {
+    st = writes.Write(rec.recno, [&](Table& t) {
       Status r = PutAmounts(t, {{"BASEPAT", w.taxable_base},
                                 {"CUOTAPAT", w.full_tax},
                                 {"IMPOPAT", w.liquid_base}});
@@ -383,7 +455,7 @@ Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
     full += w.full_tax;
     out->declarants.push_back(w);
   }
-  st = WriteRecord(s, ui, f.head.recno, [&](Table& t) {
+  st = writes.Write(f.head.recno, [&](Table& t) {
     return PutAmounts(t, {{"BASEPAT", taxable}, {"CUOTAPAT", full}, {"IMPOPAT", liquid}});
   });
   if (!st.ok()) return st;
@@ -402,28 +474,48 @@ Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
     if (s.MOBLDEC == "+") w.obliged = '+';
     out->total += w.to_pay;
     ui.WealthResult(static_cast<int>(p), w);
-    st = WriteRecord(s, ui, RecordOf(f, d), [&](Table& t) {
+    st = writes.Write(RecordOf(f, d), [&](Table& t) {
       Status r = t.PutString(store::field::kPatimpres, store::kNotPrintedMark);
       return r.ok() && w.obliged == '+' ? t.PutString("PATOBLIG", "+") : r;
     });
     if (!st.ok()) return st;
   }
   ui.WealthSum(out->total);
-  st = WriteRecord(s, ui, f.head.recno, [](Table& t) {
+  st = writes.Write(f.head.recno, [](Table& t) {
     return t.PutString(store::field::kPatimpres, store::kWealthPending);
   });
   if (!st.ok()) return st;
-  Flush(s);
+  st = Flush(s);
+  if (!st.ok()) return st;
   if (ui.AskFinishWealth()) {
-    st = WriteRecord(s, ui, f.head.recno, [](Table& t) {
+    st = writes.Write(f.head.recno, [](Table& t) {
       return t.PutString(store::field::kPatimpres, store::kNotPrintedMark);
     });
     if (!st.ok()) return st;
     out->state = "- ";
   }
-  Flush(s);
+  st = Flush(s);
+  if (!st.ok()) return st;
   areas.Select(store::kAreaLista);
   return Status::OK();
+}
+
+}  // namespace
+
+Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out) {
+  FinishWrites writes(s, ui);
+  const Status st = IncomeSteps(s, ui, writes, out);
+  if (st.ok()) return st;
+  *out = IncomeOutcome();
+  return writes.Undo(st);
+}
+
+Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out) {
+  FinishWrites writes(s, ui);
+  const Status st = WealthSteps(s, ui, writes, out);
+  if (st.ok()) return st;
+  *out = WealthOutcome();
+  return writes.Undo(st);
 }
 
 }  // namespace declarix::office

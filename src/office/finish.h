@@ -120,12 +120,14 @@ std::string FilingKeys(char conyucla, bool child_lines);
 // session's open tables: both passes, the joint return, the way of filing,
 // the payment questions and the compensation. Computes in the session's
 // vector and leaves MNUMERO, MMENUDECLA, MCOMUNIDAD, MCONYUCOM and MPERITRA
-// as they were. A record that cannot be read or written is an error; what
-// was stored before it stays.
+// as they were. A record that cannot be read or written is an error, and
+// then every record this finishing wrote is put back as it was (all or
+// nothing; the error says so when a record could not be put back).
 Status FinishIncome(Session& s, FinishDialog& ui, IncomeOutcome* out);
 
 // The wealth finishing of the same family, with the income figures stored
-// by FinishIncome: both passes, then "¿ ACABAR ?".
+// by FinishIncome: both passes, then "¿ ACABAR ?"; all or nothing as
+// FinishIncome.
 Status FinishWealth(Session& s, FinishDialog& ui, WealthOutcome* out);
 
 // ---- Screens (family menu option 4) ------------------------------------------

@@ -1,5 +1,7 @@
 #include "office/finish_command.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -271,7 +273,11 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
   Session s;
   s.data_dir = data_dir;
   s.areas = &areas;
-  shell::LoadSettings(s);  // MMEMDOS; the defaults stand without the file
+  // MMEMDOS; the defaults stand without the file, not with a damaged one.
+  if (const Status m = shell::LoadSettings(s); !m.ok() && !m.IsNotFound()) {
+    std::fprintf(err, "declarix: %s\n", m.ToString().c_str());
+    return kExitError;
+  }
   areas.SetDeletedVisible(false);
   table::IndexReport report;
   Status st = store::OpenPermanentTables(data_dir, areas, &report);
@@ -343,11 +349,24 @@ int FinishCommand(const std::string& data_dir, const std::vector<std::string>& a
     wealth.emplace();
     st = FinishWealth(s, ui, &*wealth);
   }
-  if (st.ok()) PrintSummary(out, areas, o.family, income, wealth, ui.asked);
+  // The summary is written out only once the family was given back and the
+  // tables closed: a failure there is no finished return.
+  char* summary = nullptr;
+  size_t summary_size = 0;
+  if (st.ok()) {
+    FILE* buffer = open_memstream(&summary, &summary_size);
+    if (!buffer) st = Status::IOError("finish: no memory for the summary");
+    if (buffer) {
+      PrintSummary(buffer, areas, o.family, income, wealth, ui.asked);
+      std::fclose(buffer);
+    }
+  }
   Status released = Release(areas, head);
   if (st.ok()) st = released;
   Status closed = areas.CloseAll();
   if (st.ok()) st = closed;
+  if (st.ok() && summary) std::fwrite(summary, 1, summary_size, out);
+  std::free(summary);
   if (!st.ok()) {
     std::fprintf(err, "declarix: familia %d: %s\n", o.family, st.ToString().c_str());
     return kExitError;

@@ -99,7 +99,7 @@ Status WriteComparative(view::Output& o) {
     write(0, 42, total);
     put(1, "DECLARACION CONJUNTA  . . . . . . . . .", joint);
   }
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   return Status::OK();
 }
 

@@ -242,7 +242,7 @@ void StatusScreen(Shell& sh, bool wealth) {
       Say(sh, row, 2, Digit(d) + ".- " + RTrim(store::FieldText(*t, "DECLANOM")));
       lines.push_back({row, t->RecNo(), store::FieldText(*t, field), "", kind_of(*t)});
     }
-    t->GoTo(s.MREGISLIS);
+    IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   }
   const char* printed = wealth ? "IMPRESO  " : "IMPRESA  ";
   auto show = [&](const StatusLine& l) {
@@ -280,17 +280,32 @@ void StatusScreen(Shell& sh, bool wealth) {
     for (auto& l : lines) {
       if (l.mark == l.state.substr(0, 1) || (l.mark != "+" && l.mark != "-")) continue;
       areas.Select(store::kAreaLista);
-      if (!t->GoTo(l.recno).ok() || !shell::RECLOCK(sh, 0)) continue;
-      l.state = l.mark + " ";
-      t->PutString(field, l.state);
-      t->Commit();
-      t->Unlock();
+      Status w = t->GoTo(l.recno);
+      if (w.ok()) w = shell::RECLOCK(sh, 0);
+      if (w.ok()) w = t->PutString(field, l.mark + " ");
+      if (w.ok()) w = t->Commit();
+      if (!w.ok()) t->Revert();
+      const Status released = t->Unlock();
+      if (w.ok()) w = released;
+      if (w.ok()) {
+        l.state = l.mark + " ";
+        continue;
+      }
+      // Not stored: said, and the line shows the state as stored.
+      shell::ShowFailure(sh, w);
+      std::string stored;
+      if (t->GoTo(l.recno).ok() && !t->Eof() && t->GetString(field, &stored).ok()) l.state = stored;
+      l.mark = l.state.substr(0, 1);
+      if (l.mark.empty()) l.mark = " ";
+      show(l);
     }
-    if (s.mem.MMEMDOS == "-") areas.FlushAll(true);
+    if (s.mem.MMEMDOS == "-") {
+      if (const Status flushed = areas.FlushAll(true); !flushed.ok()) shell::ShowFailure(sh, flushed);
+    }
     if (ended) break;
   }
   Blank(sh, 23, 1, 23, 78);
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
 }
 
 // ---- Bank accounts ----------------------------------------------------------------------
@@ -314,10 +329,10 @@ uint32_t FindAccount(table::WorkAreas& areas, int family, int decl) {
   Table* items = areas.At(store::kAreaRenta);
   if (!items) return 0;
   uint32_t found = 0;
-  items->SetOrder(store::kOrderFamilyDeclClass);
-  if (items->Seek(store::DeclarantKey(family, decl) + "BA").ok() && items->Found())
+  if (items->SetOrder(store::kOrderFamilyDeclClass).ok() &&
+      items->Seek(store::DeclarantKey(family, decl) + "BA").ok() && items->Found())
     found = items->RecNo();
-  items->SetOrder(store::kOrderFamilyDeclSection);
+  IgnoreInCleanup(items->SetOrder(store::kOrderFamilyDeclSection));
   return found;
 }
 
@@ -332,12 +347,13 @@ Status SaveAccount(Shell& sh, int decl, uint32_t recno, const std::vector<std::s
   Status st;
   if (recno > 0) {
     st = t->GoTo(recno);
-    if (st.ok() && !shell::RECLOCK(sh, 0)) st = Status::Locked("RENTA18 record");
+    if (st.ok()) st = shell::RECLOCK(sh, 0);
+    if (st.IsLocked()) st = Status::Locked("RENTA18 record");
     if (st.ok()) st = blank ? t->Delete() : t->PutString("TEXTO", text);
     if (st.ok()) st = t->Commit();
   } else if (!blank) {
-    if (!shell::ADDREC(sh, 0)) {
-      st = Status::Locked("RENTA18");
+    if (st = shell::ADDREC(sh, 0); !st.ok()) {
+      if (st.IsLocked()) st = Status::Locked("RENTA18");
     } else {
       st = t->PutNumber("RENTANUM", s.MNUMERO);
       if (st.ok()) st = t->PutNumber("DECLANUM", decl);
@@ -345,9 +361,15 @@ Status SaveAccount(Shell& sh, int decl, uint32_t recno, const std::vector<std::s
       if (st.ok()) st = t->PutString("CLAVE", "BA");
       if (st.ok()) st = t->PutString("TEXTO", text);
       if (st.ok()) st = t->Commit();
+      if (!st.ok()) {  // the record appended is no account: taken away
+        t->Revert();
+        IgnoreInCleanup(t->Delete());
+        IgnoreInCleanup(t->Commit());
+      }
     }
   }
-  t->Unlock();
+  if (!st.ok()) t->Revert();
+  IgnoreInCleanup(t->Unlock());
   if (st.ok() && s.mem.MMEMDOS == "-") st = areas.FlushAll(true);
   areas.Select(store::kAreaLista);
   return st;
@@ -386,7 +408,7 @@ void ACABARE(Shell& sh) {
   IncomeOutcome out;
   Status st = FinishIncome(sh.s, ui, &out);
   if (!st.ok()) ShowFinishFailure(sh, st);
-  sh.s.areas->UnlockAll();
+  IgnoreInCleanup(sh.s.areas->UnlockAll());
   sh.s.areas->Select(store::kAreaLista);
 }
 
@@ -397,7 +419,7 @@ void ACABAPA(Shell& sh) {
   WealthOutcome out;
   Status st = FinishWealth(sh.s, ui, &out);
   if (!st.ok()) ShowFinishFailure(sh, st);
-  sh.s.areas->UnlockAll();
+  IgnoreInCleanup(sh.s.areas->UnlockAll());
   sh.s.areas->Select(store::kAreaLista);
 }
 
@@ -425,7 +447,7 @@ void PREPABAN(Shell& sh) {
     std::vector<std::string> pieces(6);
     if (recno > 0) {
       Table* items = areas.At(store::kAreaRenta);
-      items->GoTo(recno);
+      IgnoreInCleanup(items->GoTo(recno));
       pieces = SplitAccount(store::FieldText(*items, "TEXTO"));
     } else {
       pieces = SplitAccount("");
@@ -473,7 +495,7 @@ void PREPABAN(Shell& sh) {
   }
   sh.MPANTAENTR = {};
   s.MMENSAJE = "";
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 
@@ -504,7 +526,7 @@ void IMPRCOMP(Shell& sh) {
     if (st.ok()) st = ENTELEME(o);
     if (!st.ok()) ShowFinishFailure(sh, st);
     if (o.port()) view::PrintBreak(o);  // the page is ejected
-    if (st.ok()) view::ClosePrint(o, "COMPARA.TXT");
+    if (st.ok()) IgnoreInCleanup(view::ClosePrint(o, "COMPARA.TXT"));
   }
   s.MOPCION = mode;
   areas.Select(store::kAreaLista);
@@ -539,7 +561,7 @@ void ENTRAACA(Shell& sh) {
     if (sh.con.input_ended()) return;
   }
   IMPRCOMP(sh);
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 

@@ -346,8 +346,8 @@ class WorkTable {
   explicit WorkTable(table::WorkAreas& areas) : areas_(areas) {}
   ~WorkTable() {
     if (!open_) return;
-    if (table::Table* t = areas_.At(store::kAreaAlfab)) (void)t->Zap();
-    (void)areas_.Close(store::kAreaAlfab);
+    if (table::Table* t = areas_.At(store::kAreaAlfab)) IgnoreInCleanup(t->Zap());
+    IgnoreInCleanup(areas_.Close(store::kAreaAlfab));
     areas_.Select(store::kAreaLista);
   }
   Status Open(const std::string& data_dir) {

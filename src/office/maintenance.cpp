@@ -35,9 +35,6 @@ void ReleaseAll(Shell& sh) {
   sh.s.areas->Select(store::kAreaLista);
 }
 
-void FlushIfAsked(Shell& sh) {
-  if (sh.s.mem.MMEMDOS == "-") sh.s.areas->FlushAll(true);
-}
 
 // "¿ CONTINUAR ? [ ]  [+] Sí / [-] Salir": true for "+".
 bool AskContinue(Shell& sh, std::string_view text) {
@@ -72,6 +69,11 @@ void Failed(Shell& sh, const Status& s) {
   if (text.size() > 74) text.resize(74);
   Message(sh, text);
   sh.con.GetKey();
+}
+
+void FlushIfAsked(Shell& sh) {
+  if (sh.s.mem.MMEMDOS != "-") return;
+  if (const Status st = sh.s.areas->FlushAll(true); !st.ok()) Failed(sh, st);
 }
 
 // The warning page of an option and its "¿ CONTINUAR ?" question; false
@@ -156,9 +158,9 @@ void DeleteFamily(Shell& sh) {
       continue;
     }
     std::string name, renimpres, patimpres;
-    lista->GetString("DECLANOM", &name);
-    lista->GetString(store::field::kRenimpres, &renimpres);
-    lista->GetString(store::field::kPatimpres, &patimpres);
+    if (!lista->GetString("DECLANOM", &name).ok()) name = {};
+    if (!lista->GetString(store::field::kRenimpres, &renimpres).ok()) renimpres = {};
+    if (!lista->GetString(store::field::kPatimpres, &patimpres).ok()) patimpres = {};
     Blank(sh, 1, 1, 1, 78);
     char num[8];
     std::snprintf(num, sizeof num, "%3d", s.MNUMERO);
@@ -189,7 +191,7 @@ void DeleteFamily(Shell& sh) {
   st = items->Seek(store::FamilyKey(family));
   while (st.ok() && !items->Eof()) {
     int64_t n = 0;
-    items->GetNumber("RENTANUM", &n);
+    if (!items->GetNumber("RENTANUM", &n).ok()) n = {};
     if (n != family) break;
     st = items->Delete();
     if (st.ok()) st = items->Commit();
@@ -198,7 +200,7 @@ void DeleteFamily(Shell& sh) {
   if (st.ok()) st = lista->SeekNumber(family);
   while (st.ok() && !lista->Eof()) {
     int64_t n = 0;
-    lista->GetNumber("RENTANUM", &n);
+    if (!lista->GetNumber("RENTANUM", &n).ok()) n = {};
     if (n != family) break;
     st = lista->Delete();
     if (st.ok()) st = lista->Commit();
@@ -393,7 +395,7 @@ void Configuration(Shell& sh) {
     st = os::FileExists(neg) ? os::CopyFile(neg, pos) : os::WriteWholeFile(pos, "");
     if (!st.ok()) Failed(sh, st);
   } else if (m.MMEMSOLO1 == "-" && os::FileExists(pos)) {
-    os::RemoveFile(pos);
+    IgnoreInCleanup(os::RemoveFile(pos));
   }
 }
 
@@ -425,12 +427,12 @@ Status RecoverRegister(const std::string& dir, const std::string& from, int* hig
   if (!(s = t->Zap()).ok()) return s;
   if (!(s = Table::Open(from, table::OpenMode::kShared, &src)).ok()) return s;
   if (!(s = t->AppendFrom(*src)).ok()) return s;
-  src->Close();
+  IgnoreInCleanup(src->Close());
   *highest = 0;
   for (uint32_t r = 1; r <= t->RecCount(); ++r) {
     if (!(s = t->GoTo(r)).ok()) return s;
     int64_t n = 0;
-    t->GetNumber("RENTANUM", &n);
+    if (!t->GetNumber("RENTANUM", &n).ok()) n = {};
     if (n < 999 && n > *highest) *highest = static_cast<int>(n);
     s = t->PutDate("PERIODO", "20181231");
     if (s.ok()) s = t->PutNumber("DIAS", 365);
@@ -460,26 +462,26 @@ Status RecoverItems(const std::string& dir, const std::string& from) {
   auto keep = [](const Table& r) {
     int64_t valor = 0;
     std::string clave, apartado;
-    r.GetNumber("VALOR", &valor);
-    r.GetString("CLAVE", &clave);
-    r.GetString("APARTADO", &apartado);
+    if (!r.GetNumber("VALOR", &valor).ok()) valor = {};
+    if (!r.GetString("CLAVE", &clave).ok()) clave = {};
+    if (!r.GetString("APARTADO", &apartado).ok()) apartado = {};
     return valor != 0 || clave == "BA" || apartado == "B ";
   };
   if (!(s = t->AppendFrom(*src, nullptr, keep)).ok()) return s;
-  src->Close();
+  IgnoreInCleanup(src->Close());
   for (uint32_t r = 1; r <= t->RecCount(); ++r) {
     if (!(s = t->GoTo(r)).ok()) return s;
     std::string apartado;
-    t->GetString("APARTADO", &apartado);
+    if (!t->GetString("APARTADO", &apartado).ok()) apartado = {};
     const bool property = apartado == "B ";
     int64_t valor = 0;
-    t->GetNumber("VALOR", &valor);
+    if (!t->GetNumber("VALOR", &valor).ok()) valor = {};
     if (!property) s = t->PutString("APARTADO", "  ");
     if (s.ok()) s = t->PutNumber("VALORANT", valor);
     if (s.ok()) s = t->PutNumber("VALOR", 0);
     if (s.ok() && property) {
       std::string texto;
-      t->GetString("TEXTO", &texto);
+      if (!t->GetString("TEXTO", &texto).ok()) texto = {};
       if (texto.size() >= 60) texto.replace(57, 3, "   ");
       s = t->PutString("TEXTO", texto);
     }
@@ -548,7 +550,7 @@ void RecoverHeaders(Shell& sh) {
   sh.con.Refresh();
   s.mem.MMEMDIRANT = dir;
   Status st = shell::SaveSettings(s);
-  areas.CloseAll();
+  IgnoreInCleanup(areas.CloseAll());
   int highest = 0;
   if (st.ok()) st = RecoverRegister(s.data_dir, lista17, &highest);
   if (st.ok()) st = RecoverItems(s.data_dir, renta17);
@@ -560,14 +562,18 @@ void RecoverHeaders(Shell& sh) {
   if (st.ok()) {
     areas.Select(store::kAreaTexto);
     Table* texto = areas.Current();
-    if (texto->GoTo(1).ok() && shell::RECLOCK(sh, 0)) st = store::WriteFamilyCounter(*texto, highest);
+    st = texto->GoTo(1);
+    if (st.ok()) st = shell::RECLOCK(sh, 0);
+    if (st.ok()) st = store::WriteFamilyCounter(*texto, highest);
   }
   if (!st.ok()) Failed(sh, st);
   ReleaseAll(sh);
   FlushIfAsked(sh);
   const std::string pos = os::JoinPath(s.data_dir, "RENPUENT.POS");
   const std::string neg = os::JoinPath(s.data_dir, "RENPUENT.NEG");
-  if (!os::FileExists(pos) && os::FileExists(neg)) os::RenameFile(neg, pos);
+  if (!os::FileExists(pos) && os::FileExists(neg)) {
+    if (const Status renamed = os::RenameFile(neg, pos); !renamed.ok()) Failed(sh, renamed);
+  }
 }
 
 void ImportExports(Shell& sh) {
@@ -593,7 +599,7 @@ void ImportExports(Shell& sh) {
     Table* t = areas.At(store::kAreaExport);
     if (st.ok()) st = t->Zap();
     if (st.ok()) st = t->AppendFromSdf(txt);
-    areas.Close(store::kAreaExport);
+    IgnoreInCleanup(areas.Close(store::kAreaExport));
     if (!st.ok()) break;
   }
   if (!st.ok()) Failed(sh, st);

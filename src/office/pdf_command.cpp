@@ -80,7 +80,11 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   s.data_dir = data_dir;
   s.root_dir = DriveRoot(data_dir);
   s.areas = &areas;
-  shell::LoadSettings(s);
+  // The defaults stand without the settings file, not with a damaged one.
+  if (const Status m = shell::LoadSettings(s); !m.ok() && !m.IsNotFound()) {
+    std::fprintf(err, "declarix: %s\n", m.ToString().c_str());
+    return kExitError;
+  }
   if (s.mem.MMEMPAGINA) s.MLONG = static_cast<int>(*s.mem.MMEMPAGINA);
   if (s.MLONG <= 0) s.MLONG = 66;
   areas.SetDeletedVisible(false);
@@ -125,7 +129,7 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   const std::string folder = view::PdfFolder(s);
   const std::string name = view::PdfFileName(wealth ? "VISPATRI.TXT" : view::kVisrentaFile, family);
   const std::string made = os::JoinPath(folder, name);
-  os::RemoveFile(made);
+  IgnoreInCleanup(os::RemoveFile(made));
 
   // The keyboard of the run: the family, the declarant (not for a joint
   // return), the printer, every page with data. The script ends there and
@@ -149,7 +153,7 @@ int PdfCommand(const std::string& data_dir, const std::vector<std::string>& args
   viewer(sh);
   const std::string last = con.RowUtf8(23);
   shell::ReleaseFamily(sh);
-  areas.CloseAll();
+  IgnoreInCleanup(areas.CloseAll());
 
   if (!os::FileExists(made)) {
     std::string why = last;

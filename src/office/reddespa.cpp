@@ -58,7 +58,7 @@ class OfficeLock {
                 .ok();
   }
   ~OfficeLock() {
-    if (held_) (void)file_.Unlock(table::locks::kRecordBase + kOfficeLockRecord, 1);
+    if (held_) IgnoreInCleanup(file_.Unlock(table::locks::kRecordBase + kOfficeLockRecord, 1));
   }
   bool held() const { return held_; }
 
@@ -88,7 +88,7 @@ Recipient ReadRecipient(table::WorkAreas& areas, int family, int decl) {
   const int was = areas.CurrentArea();
   auto get = [&](const char* f) {
     std::string v;
-    areas.At(store::kAreaLista)->GetString(f, &v);
+    if (!areas.At(store::kAreaLista)->GetString(f, &v).ok()) v.clear();
     return RTrim(v);
   };
   auto join = [](std::initializer_list<std::string> parts) {
@@ -108,7 +108,7 @@ Recipient ReadRecipient(table::WorkAreas& areas, int family, int decl) {
       r.nif = get("DECLANIF");
     }
   }
-  (void)areas.Select(was);
+  areas.Select(was);
   return r;
 }
 
@@ -685,7 +685,7 @@ void PREPAFAC(Shell& sh) {
     if (sh.con.input_ended()) break;
   }
   sh.MPANTAENTR = {};
-  s.areas->UnlockAll();
+  IgnoreInCleanup(s.areas->UnlockAll());
   s.areas->Select(store::kAreaLista);
 }
 
@@ -873,7 +873,7 @@ void LIMIFACT(Shell& sh, char option) {
     }
   }
   if (option == '4' && list.page > 0 && o.port()) Eject(o);
-  view::ClosePrint(o, option == '4' ? "LISTAFACTURAS.TXT" : "IMPRFACTURAS.TXT");
+  IgnoreInCleanup(view::ClosePrint(o, option == '4' ? "LISTAFACTURAS.TXT" : "IMPRFACTURAS.TXT"));
   s.MOPCION = mode;
   s.areas->Select(store::kAreaLista);
   Blank(sh, 23, 1, 23, 78);
@@ -899,7 +899,7 @@ void ENTRADES(Shell& sh) {
     case '7': LIMICIRC(sh, option); break;
     default: break;
   }
-  s.areas->UnlockAll();
+  IgnoreInCleanup(s.areas->UnlockAll());
   s.areas->Select(store::kAreaLista);
 }
 

@@ -273,7 +273,9 @@ void ENTESTAD(Shell& sh) {
       continue;
     }
     std::string name;
-    if (store::GotoDeclarant(areas, s.MNUMERO, decl)) areas.At(store::kAreaLista)->GetString("DECLANOM", &name);
+    if (store::GotoDeclarant(areas, s.MNUMERO, decl) &&
+        !areas.At(store::kAreaLista)->GetString("DECLANOM", &name).ok())
+      name.clear();
     char num[8];
     std::snprintf(num, sizeof num, "%3d", s.MNUMERO % 1000);
     const std::string heading = std::string("ESTADISTICA DE : ") + num + "/ " + s.MDECLAR + ".- " +
@@ -307,7 +309,7 @@ void ENTESTAD(Shell& sh) {
     F_VISESTAD(o, figures);
     if (o.printed()) {
       view::PrintBreak(o);
-      view::ClosePrint(o, kStatsFile);
+      IgnoreInCleanup(view::ClosePrint(o, kStatsFile));
       s.MMENSAJE = "/ [+ ] Por Pantalla ";
     } else {
       s.MMENSAJE = "/ [+ ] Por Impresora";
@@ -318,7 +320,7 @@ void ENTESTAD(Shell& sh) {
   sh.MPANTAENTR = {};
   s.MMENSAJE = "";
   s.MOPCION = "2";
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 

@@ -2,7 +2,9 @@
 //
 // A Status is either ok or carries a kind and a message for the operator or
 // the log of a command. Screens turn a failed Status into their row-23
-// message; nothing throws across layers.
+// message; nothing throws across layers. A Status cannot be dropped: the
+// compiler refuses a call whose result is ignored (the build makes the
+// warning an error). Where dropping it is right, IgnoreInCleanup says so.
 #pragma once
 
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace declarix {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   enum class Kind {
     kOk = 0,
@@ -60,5 +62,13 @@ inline std::string Status::ToString() const {
   }
   return msg_;
 }
+
+// The result of a clean-up step that cannot change what the caller reports:
+// releasing locks or closing files after an earlier failure was already
+// reported or after the work was written, putting a work area back on the
+// record it was on, or a destructor that has nowhere to say it. Every such
+// drop goes through here, so that it is visible at the call site and can be
+// found.
+inline void IgnoreInCleanup(const Status& /*ignored*/) {}
 
 }  // namespace declarix

@@ -116,6 +116,13 @@ void SaveFailed(Shell& sh, ElementState& st) {
   sh.s.MOPCION = "-";
 }
 
+// A lock or append refused: another workstation keeps the message of a
+// failed save; any other failure is shown first with its text.
+void LockFailed(Shell& sh, ElementState& st, const Status& why) {
+  if (!why.IsLocked()) ShowFailure(sh, why);
+  SaveFailed(sh, st);
+}
+
 }  // namespace
 
 // ---- ElementState -------------------------------------------------------------------
@@ -224,8 +231,8 @@ void LOCAELEM(Shell& sh, ElementState& st, std::string* message) {
       }
       int64_t number = 0;
       std::string text;
-      t->GetNumber("ELEMENTO", &number);
-      t->GetString("TEXTO", &text);
+      if (!t->GetNumber("ELEMENTO", &number).ok()) number = {};
+      if (!t->GetString("TEXTO", &text).ok()) text = {};
       Say(sh, row, 15, Num3(number));
       Say(sh, row, 19, text.substr(0, 60));
       ++row;
@@ -276,10 +283,10 @@ bool StillAsLoaded(const Table& t, const Session& s, const ElementState& st, int
   if (t.Eof() || t.Deleted() || !store::ReadItem(t, base, n, &r).ok()) return false;
   int64_t family = -1, decl = -1, number = -1;
   std::string apartado;
-  t.GetNumber("RENTANUM", &family);
-  t.GetNumber("DECLANUM", &decl);
-  t.GetNumber("ELEMENTO", &number);
-  t.GetString("APARTADO", &apartado);
+  if (!t.GetNumber("RENTANUM", &family).ok()) family = {};
+  if (!t.GetNumber("DECLANUM", &decl).ok()) decl = {};
+  if (!t.GetNumber("ELEMENTO", &number).ok()) number = {};
+  if (!t.GetString("APARTADO", &apartado).ok()) apartado = {};
   if (family != s.MNUMERO || decl != ElementState::Declarant(s) || number != st.MELEMENTO ||
       apartado != st.MAPARTADO)
     return false;
@@ -386,22 +393,26 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   if (!t) return true;
   Status w;
   if (is_new) {
-    if (!ADDREC(sh, 0)) {
-      SaveFailed(sh, st);
+    if (const Status added = ADDREC(sh, 0); !added.ok()) {
+      LockFailed(sh, st, added);
       return true;
     }
     w = t->PutNumber("RENTANUM", s.MNUMERO);
     if (w.ok()) w = t->PutNumber("DECLANUM", ElementState::Declarant(s));
     if (w.ok()) w = t->PutNumber("ELEMENTO", st.MNUEVOELE + 1);
   } else {
-    if (!t->GoTo(st.MREGISELE).ok() || t->Eof() || !RECLOCK(sh, 0)) {
+    if (!t->GoTo(st.MREGISELE).ok() || t->Eof()) {
       SaveFailed(sh, st);
+      return true;
+    }
+    if (const Status locked = RECLOCK(sh, 0); !locked.ok()) {
+      LockFailed(sh, st, locked);
       return true;
     }
     if (!StillAsLoaded(*t, s, st, base, n)) {
       // Another workstation changed or deleted the record since it was
       // loaded (the wealth screens share it): it is left as it is now.
-      t->Unlock();
+      IgnoreInCleanup(t->Unlock());
       st.message = u8" ¡ CAMBIADO EN OTRO PUESTO: NO GRABADO !"_cp;
       s.MOPCION = "-";
       return true;
@@ -417,15 +428,16 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   if (w.ok()) w = t->Commit();
   const uint32_t rec = t->RecNo();
   if (!w.ok()) {
+    t->Revert();  // nothing of a change that failed half-way is written
     if (is_new) {  // the blank record appended is no element: take it away
-      t->Delete();
-      t->Commit();
+      IgnoreInCleanup(t->Delete());
+      IgnoreInCleanup(t->Commit());
     }
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     SaveFailed(sh, st);
     return true;
   }
-  t->Unlock();
+  IgnoreInCleanup(t->Unlock());
   if (is_new) {
     ++st.MNUEVOELE;
     if (s.MREGIS == 0) s.MREGIS = rec;
@@ -444,21 +456,27 @@ bool Save(Shell& sh, ElementState& st, int base, int n) {
   // The family's returns must be finished again.
   areas.Select(store::kAreaLista);
   Table* head = areas.Current();
-  if (head && head->GoTo(s.MREGISLIS).ok() && !head->Eof() && RECLOCK(sh, 0)) {
+  if (head && head->GoTo(s.MREGISLIS).ok() && !head->Eof()) {
+    Status m = RECLOCK(sh, 0);
+    if (!m.ok() && !m.IsLocked()) ShowFailure(sh, m);
     std::string patimpres;
-    head->GetString(store::field::kPatimpres, &patimpres);
-    head->PutString(store::field::kPatimpres, store::PatimpresAfterSave(patimpres, st.MCLAVE));
-    if (!head->Commit().ok()) st.message = u8" ¡ NO SE HA PODIDO MARCAR LA FAMILIA !"_cp;
-    head->Unlock();
+    if (m.ok()) m = head->GetString(store::field::kPatimpres, &patimpres);
+    if (m.ok()) m = head->PutString(store::field::kPatimpres, store::PatimpresAfterSave(patimpres, st.MCLAVE));
+    if (m.ok()) m = head->Commit();
+    const Status released = head->Unlock();
+    if (m.ok()) m = released;
+    if (!m.ok()) st.message = u8" ¡ NO SE HA PODIDO MARCAR LA FAMILIA !"_cp;
   }
   const int decl = ElementState::Declarant(s);
   if (decl == 0) {
-    if (head) head->GoTo(s.MREGISLIS);
+    if (head) IgnoreInCleanup(head->GoTo(s.MREGISLIS));
   } else {
     store::GotoDeclarant(areas, s.MNUMERO, decl);
   }
   areas.Select(store::kAreaRenta);
-  if (s.mem.MMEMDOS == "-") areas.FlushAll(true);
+  if (s.mem.MMEMDOS == "-") {
+    if (const Status flushed = areas.FlushAll(true); !flushed.ok()) ShowFailure(sh, flushed);
+  }
   st.MGUARDA = "+";
   return true;
 }
@@ -473,7 +491,7 @@ bool F_IMPORTAR(Shell& sh, ElementState& st) {
   const std::string file = store::ExportTableFor(st.MAPARTADO);
   F_ABRECUAD(sh, 5, 27, 16, 53, " IMPORTAR DATOS ");
   auto leave = [&](bool opened) {
-    if (opened) areas.Close(store::kAreaExport);
+    if (opened) IgnoreInCleanup(areas.Close(store::kAreaExport));
     areas.Select(store::kAreaRenta);
     F_CIERCUAD(sh);
     return false;

@@ -1,6 +1,7 @@
 #include "shell/locks.h"
 
 #include "store/family.h"
+#include "shell/kit.h"
 #include "store/schema.h"
 
 namespace declarix::shell {
@@ -16,20 +17,25 @@ bool ConsolePause::Wait(int ms) {
   return con_.WaitKey(ms, &k);
 }
 
-bool RECLOCK(Shell& sh, int seconds) {
+Status RECLOCK(Shell& sh, int seconds) {
   ConsolePause pause(sh.con);
   return table::RECLOCK(*sh.s.areas, pause, seconds);
 }
 
-bool ADDREC(Shell& sh, int seconds) {
+Status ADDREC(Shell& sh, int seconds) {
   ConsolePause pause(sh.con);
   return table::ADDREC(*sh.s.areas, pause, seconds);
 }
 
 void ReleaseFamily(Shell& sh) {
   ConsolePause pause(sh.con);
-  if (sh.s.MREGISLIS > 0) store::GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
-  sh.s.areas->UnlockAll();
+  if (sh.s.MREGISLIS > 0) {
+    // The mark is left "R " but its byte goes with the locks: the next one
+    // to meet it frees it as stale. Said anyway.
+    const Status given = store::GiveBackFamily(*sh.s.areas, sh.s.MREGISLIS, pause);
+    if (!given.ok()) ShowFailure(sh, given);
+  }
+  IgnoreInCleanup(sh.s.areas->UnlockAll());
   sh.s.areas->Select(store::kAreaLista);
 }
 

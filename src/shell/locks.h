@@ -35,8 +35,9 @@ class ConsolePause final : public table::Pause {
   console::Console& con_;
 };
 
-bool RECLOCK(Shell& sh, int seconds = table::kDefaultLockSeconds);
-bool ADDREC(Shell& sh, int seconds = table::kDefaultLockSeconds);
+// table::RECLOCK / table::ADDREC with the console's pause (their results).
+Status RECLOCK(Shell& sh, int seconds = table::kDefaultLockSeconds);
+Status ADDREC(Shell& sh, int seconds = table::kDefaultLockSeconds);
 
 // Releases the current family: head record MREGISLIS locked (waiting),
 // CARACTER two blanks, its mark byte dropped, all locks released. Work

@@ -40,11 +40,11 @@ std::string FamilyNameOf(Shell& sh, int n) {
   const int was = areas.CurrentArea();
   std::string name;
   if (store::SeekFamily(areas, n)) {
-    areas.At(store::kAreaLista)->GetString("DECLANOM", &name);
+    if (!areas.At(store::kAreaLista)->GetString("DECLANOM", &name).ok()) name.clear();
     const size_t end = name.find_last_not_of(' ');
     name = end == std::string::npos ? std::string() : name.substr(0, end + 1);
   }
-  (void)areas.Select(was);
+  areas.Select(was);
   return name;
 }
 

@@ -239,7 +239,7 @@ void FamilyMenu(Shell& sh, const EntryRoutines& r) {
     const char opt = s.MOPCION[0];
     table::Table* head = s.areas->At(store::kAreaLista);
     s.areas->Select(store::kAreaLista);
-    if (head) head->GoTo(s.MREGISLIS);
+    if (head) IgnoreInCleanup(head->GoTo(s.MREGISLIS));
     const std::string ele = store::FieldText(head, store::field::kEledeclar);
     const std::string pat = store::FieldText(head, store::field::kPatimpres);
     const char income = store::StateCode(ele), wealth = store::StateCode(pat);
@@ -351,7 +351,7 @@ bool ExitQuestion(Shell& sh) {
     Message(sh, u8"¡ NO SE PUDO GUARDAR LA CONFIGURACION ! Pulse una tecla"_cp);
     sh.con.GetKey();
   }
-  s.areas->CloseAll();
+  IgnoreInCleanup(s.areas->CloseAll());
   return true;
 }
 
@@ -558,11 +558,11 @@ bool RedMainMenu(Shell& sh, const EntryRoutines& r) {
 
 int RED(Shell& sh, const EntryRoutines& routines) {
   if (!RedStartUp(sh)) {
-    sh.s.areas->CloseAll();
+    IgnoreInCleanup(sh.s.areas->CloseAll());
     return 1;
   }
   bool confirmed = RedMainMenu(sh, routines);
-  sh.s.areas->CloseAll();
+  IgnoreInCleanup(sh.s.areas->CloseAll());
   return confirmed ? 0 : 1;
 }
 

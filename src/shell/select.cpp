@@ -160,7 +160,7 @@ std::string F_RENTA(Shell& sh) {
       if (damaged.ok()) damaged = partner.status();
       if (region != 0) s.MCONYUCOM = region;
     }
-    t->GoTo(head);
+    IgnoreInCleanup(t->GoTo(head));
     // A damaged record of the family is said, and the family given back.
     if (!damaged.ok()) {
       ReleaseFamily(sh);
@@ -241,7 +241,7 @@ bool F_LOCADECL(Shell& sh, std::string_view section) {
   const int remembered = areas.CurrentArea();
   areas.Select(store::kAreaLista);
   Table* t = areas.Current();
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   F_ABRECUAD(sh, 7, 35, 22, 79, " TABLA DE DECLARANTES ");
   Beep(sh);
   Say(sh, 10, 36, "Declar.Nombre ");
@@ -326,7 +326,7 @@ bool F_DECLARAN(Shell& sh, std::string_view section) {
     return true;
   }
   const char k = s.MDECLAR[0];
-  t->GoTo(s.MREGISLIS);
+  IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   s.MPERCE = Perce(sh, t, k);
   std::string name = s.MNOMBRE;
   if (k != '0') {

@@ -53,7 +53,7 @@ Status CarryOverRegister(const std::string& dir) {
     if (!(s = target->AppendFrom(*source)).ok()) return s;
     // The old index goes while nobody can have the register open.
     if (!(s = RemoveFile(f("LISTA18.NDX"))).ok()) return s;
-    source->Close();
+    IgnoreInCleanup(source->Close());
     if (!(s = target->Close()).ok()) return s;
   }
   return RemoveFile(f("LISTA18.PAI"));

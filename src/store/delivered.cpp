@@ -227,7 +227,7 @@ Status RefreshProgramTables(const std::string& delivered_dir, const std::string&
   }
   if (s.ok()) s = os::RenameFile(fresh, installed);
   if (!s.ok()) {
-    os::RemoveFile(fresh);
+    IgnoreInCleanup(os::RemoveFile(fresh));
     return s;
   }
   s = os::RemoveFile(os::JoinPath(data_dir, "RENTEXTO.NDX"));

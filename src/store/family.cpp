@@ -91,9 +91,9 @@ Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
 
 Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
                 std::string_view value, const RecordLock& lock, char only_from) {
-  Status st = areas.Select(kAreaLista);
+  areas.Select(kAreaLista);
   table::Table* t = areas.Current();
-  if (!st.ok()) return st;
+  Status st;
   if (!t) return Status::NotFound("LISTA18 no esta abierto");
   if (!(st = t->GoTo(record)).ok()) return st;
   if (t->Eof()) return Status::NotFound("LISTA18: registro " + std::to_string(record));
@@ -103,16 +103,14 @@ Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
     if (!(st = t->GetString(field.c_str(), &now)).ok()) return st;
     if (now.empty() || now[0] != only_from) return Status::OK();
   }
-  if (!lock()) return Status::Locked("LISTA18: registro " + std::to_string(record));
-  std::string before;
-  st = t->GetString(field.c_str(), &before);
-  if (st.ok()) st = t->PutString(field.c_str(), value);
+  st = lock();
+  if (st.IsLocked()) return Status::Locked("LISTA18: registro " + std::to_string(record));
+  if (!st.ok()) return st;
+  st = t->PutString(field.c_str(), value);
   if (st.ok()) st = t->Commit();
-  if (!st.ok()) {
-    // A failed write is taken back before the unlock (which writes what is
-    // pending): the record stays as stored, as the failure says.
-    (void)t->PutString(field.c_str(), before);
-  }
+  // A failed write is taken back before the unlock (which writes what is
+  // pending): the record stays as stored, as the failure says.
+  if (!st.ok()) t->Revert();
   const Status released = t->Unlock();
   return st.ok() ? released : st;
 }
@@ -124,8 +122,8 @@ Status MarkPrinted(table::WorkAreas& areas, std::string_view name,
     const Status st = SetState(areas, m.record, name, m.mark, lock);
     if (result.ok() && !st.ok()) result = st;
   }
-  const Status selected = areas.Select(kAreaLista);
-  return result.ok() ? selected : result;
+  areas.Select(kAreaLista);
+  return result;
 }
 
 // ---- Reservations ---------------------------------------------------------------------
@@ -157,7 +155,7 @@ Status TakeFamily(table::Table& t, bool* cleared) {
   const uint32_t head = t.RecNo();
   Status st = t.LockRecord();
   if (!st.ok()) {
-    t.Unlock();
+    IgnoreInCleanup(t.Unlock());
     return st;
   }
   std::string c;
@@ -167,7 +165,7 @@ Status TakeFamily(table::Table& t, bool* cleared) {
   if (st.ok()) st = t.PutString(store::field::kCaracter, store::kReservedMark);
   if (st.ok()) st = t.Commit();
   if (st.ok()) st = t.HoldMark(head, 0);
-  if (!st.ok()) t.Unlock();
+  if (!st.ok()) IgnoreInCleanup(t.Unlock());
   return st;
 }
 
@@ -178,8 +176,8 @@ Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& paus
   if (!t) return Status::InvalidArgument("LISTA18 is not open");
   st = t->GoTo(head);
   if (st.ok() && t->Eof()) st = Status::NotFound("LISTA18: the family's head record");
-  if (st.ok() && !table::RECLOCK(areas, pause, seconds))
-    st = Status::Locked("LISTA18: the family's head record");
+  if (st.ok()) st = table::RECLOCK(areas, pause, seconds);
+  if (st.IsLocked()) st = Status::Locked("LISTA18: the family's head record");
   if (st.ok()) st = t->PutString(store::field::kCaracter, store::kFree);
   if (st.ok()) st = t->Commit();
   Status d = t->DropMark(head, 0);

@@ -189,15 +189,15 @@ Status GiveBackFamily(table::WorkAreas& areas, uint32_t head, table::Pause& paus
 
 // Takes the lock of the current record of the current work area (the
 // screens' RECLOCK with its waiting, or a command's); true when held.
-using RecordLock = std::function<bool()>;
+using RecordLock = std::function<Status()>;
 
 // Sets `name` of the LISTA18 record `record` (work area 5) to `value` under
 // the record's lock (RECLOCK(0): the family is reserved by this workstation,
 // others hold its records only for a moment) and commits it; with
 // `only_from` not 0, only when the field begins with that character. Work
-// area 5 is left selected, on the record, unlocked. Locked when the lock
-// system refuses the lock; a failed lock or write leaves the record as it
-// was stored.
+// area 5 is left selected, on the record, unlocked. Locked when another
+// workstation holds the lock, the lock system's own error when it fails; a
+// failed lock or write leaves the record as it was stored.
 Status SetState(table::WorkAreas& areas, uint32_t record, std::string_view name,
                 std::string_view value, char only_from = 0);
 // The same under the lock `lock` takes.

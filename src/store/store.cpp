@@ -58,10 +58,11 @@ Status OpenPermanentTables(const std::string& data_dir, WorkAreas& areas,
   if (s.ok())
     s = OpenWithIndexes(areas, kAreaLista, data_dir, kLista18, "LISTA18", {ListaIndex()}, report);
   if (!s.ok()) {
-    for (int a : {kAreaTexto, kAreaRenta, kAreaTabla, kAreaLista}) areas.Close(a);
+    for (int a : {kAreaTexto, kAreaRenta, kAreaTabla, kAreaLista}) IgnoreInCleanup(areas.Close(a));
     return s;
   }
-  return areas.Select(kAreaLista);
+  areas.Select(kAreaLista);
+  return Status::OK();
 }
 
 namespace {
@@ -136,10 +137,7 @@ Status FindFamily(WorkAreas& areas, int family, bool* found) {
     if (!t->GetNumber("RENTANUM", &num).ok()) continue;
     in_table = num == family;
   }
-  if (!in_table) {
-    t->GoTo(n + 1);
-    return Status::OK();
-  }
+  if (!in_table) return t->GoTo(n + 1);  // not found: at the end
   // The index lost the family: rebuilt from the table (noted for the
   // message line), then sought again.
   if (!(s = t->RebuildIndex(1)).ok()) return s;

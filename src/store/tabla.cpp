@@ -10,7 +10,7 @@ namespace {
 
 std::string Clave(const table::Table& t) {
   std::string c;
-  t.GetString(1, &c);
+  if (!t.GetString(1, &c).ok()) c = {};
   return Trim(c);
 }
 
@@ -44,7 +44,7 @@ Status FindModuleRow(table::Table& t, std::string_view epigraph, ModuleRow* out)
     if (three) {
       in_rows = true;
       std::string iae;
-      t.GetString(2, &iae);
+      if (!t.GetString(2, &iae).ok()) iae = {};
       iae.resize(std::max(iae.size(), key.size()), ' ');
       if (iae.compare(0, key.size(), key) == 0) {
         ModuleRow r;
@@ -55,7 +55,7 @@ Status FindModuleRow(table::Table& t, std::string_view epigraph, ModuleRow* out)
           s = Amount(t, 11 + k, &m.per_unit);
           if (!s.ok() || m.per_unit.is_zero()) continue;
           std::string name;
-          t.GetString(4 + k, &name);
+          if (!t.GetString(4 + k, &name).ok()) name = {};
           while (!name.empty() && name.back() == ' ') name.pop_back();
           m.name = name;
           r.modules.push_back(std::move(m));

@@ -162,7 +162,7 @@ void RunPages(Viewer& v, ViewerState& vs, const std::string& code) {
     sh.con.Restore(vs.index_screen);
   } else {
     PrintBreak(o);
-    ClosePrint(o, kVisrentaFile);
+    IgnoreInCleanup(ClosePrint(o, kVisrentaFile));  // it says its own failure
   }
   if (!v.failure.ok()) {
     ShowFailure(sh, v.failure);

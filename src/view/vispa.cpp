@@ -117,7 +117,7 @@ void VISPA9(PatViewer& v, bool summary) {
   PositionTemplate(v.out, *s.areas, "l ");
   if (v.out.screen()) v.out.MLIN = 4;
   table::Table* t = s.areas->At(store::kAreaLista);
-  if (t) t->GoTo(s.MREGISLIS);
+  if (const Status g = t ? t->GoTo(s.MREGISLIS) : Status(); v.failure.ok()) v.failure = g;
   const std::string kind = [&] {
     const char e = First(store::FieldText(t, store::field::kEledeclar));
     return e == store::kIndividual ? "INDIVIDUAL"
@@ -132,7 +132,7 @@ void VISPA9(PatViewer& v, bool summary) {
     Date end;
     int64_t dias = 0;
     if (t && t->GetDate("PERIODO", &raw).ok() && Date::FromDbf(raw, &end) && !end.empty()) {
-      t->GetNumber("DIAS", &dias);
+      if (!t->GetNumber("DIAS", &dias).ok()) dias = {};
       from = (end + static_cast<int32_t>(1 - (dias > 0 ? dias : 365))).ToDmy();
       to = end.ToDmy();
     }
@@ -148,15 +148,15 @@ void VISPA9(PatViewer& v, bool summary) {
                            Trim(store::FieldText(t, "PROVI"));
   const std::string repdni = Trim(store::FieldText(t, "REPRESDNI")),
                     repnom = Trim(store::FieldText(t, "REPRESNOM"));
-  if (t && v.record) t->GoTo(v.record);
+  if (const Status g = t && v.record ? t->GoTo(v.record) : Status(); v.failure.ok()) v.failure = g;
   std::string regime;
   if (v.declarant <= 2) {
     regime = regimmat == "S" ? "SEPARACION" : regimmat == "G" ? "GANANCIALES" : regimmat == "O" ? "OTROS" : "";
   }
   int64_t year = 0, country = 0;
   if (t) {
-    t->GetNumber("DECLAANO", &year);
-    t->GetNumber("DECLAPAI", &country);
+    if (!t->GetNumber("DECLAANO", &year).ok()) year = {};
+    if (!t->GetNumber("DECLAPAI", &country).ok()) country = {};
   }
   const std::string ext = store::FieldText(t, "DECLAEXT");
   char yearb[8] = "", countryb[8] = "";
@@ -570,7 +570,11 @@ void RunPages(PatViewer& v, const std::string& code) {
     sh.con.Restore(v.index_screen);
   } else {
     if (o.port()) o.dev.FormFeed();
-    ClosePrint(o, kVispatriFile);
+    IgnoreInCleanup(ClosePrint(o, kVispatriFile));  // it says its own failure
+  }
+  if (!v.failure.ok()) {
+    shell::ShowFailure(sh, v.failure);
+    v.failure = Status();
   }
 }
 

@@ -126,13 +126,13 @@ std::vector<std::string> ModuleNames(Session& s, std::string_view epigraph) {
   if (t && !wanted.empty() && t->GoTop().ok()) {
     while (!t->Eof()) {
       std::string clave, iae;
-      t->GetString("CLAVE", &clave);
-      t->GetString("IAE", &iae);
+      if (!t->GetString("CLAVE", &clave).ok()) clave = {};
+      if (!t->GetString("IAE", &iae).ok()) iae = {};
       if (trim(clave) == "3" && trim(iae) == wanted) {
         for (int m = 0; m < 7 && 4 + m <= t->FieldCount(); ++m) {
           if (t->structure()[static_cast<size_t>(3 + m)].type != 'C') continue;
           std::string name;
-          t->GetString(4 + m, &name);
+          if (!t->GetString(4 + m, &name).ok()) name = {};
           names[static_cast<size_t>(m)] = trim(name);
         }
         break;

@@ -255,7 +255,7 @@ void VISURO15(Viewer& v) {
   // its account: only for residents outside Ceuta and Melilla.
   std::string ceuta;
   table::Table* t = s.areas->At(store::kAreaLista);
-  if (t && t->GoTo(v.record ? v.record : s.MREGISLIS).ok()) t->GetString("DECLACEU", &ceuta);
+  if (t && t->GoTo(v.record ? v.record : s.MREGISLIS).ok() && !t->GetString("DECLACEU", &ceuta).ok()) ceuta = {};
   if (ceuta != "+" && s.MCOMUNIDAD < 18) {
     Ln(v);
     Ln(v, {{66, s.figures.regional_net_total}});

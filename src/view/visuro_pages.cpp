@@ -58,7 +58,7 @@ void VISURO1(Viewer& v) {
   Session& s = v.s;
   Template(v, "1O");
   table::Table* t = s.areas->At(store::kAreaLista);
-  if (t) t->GoTo(s.MREGISLIS);
+  if (t) v.Keep(t->GoTo(s.MREGISLIS));
   const char eledeclar = store::StateCode(Get(t, store::field::kEledeclar));
   const std::string regimmat = Get(t, "REGIMMAT");
   std::string period_to = DateOf(t, "PERIODO"), period_from;
@@ -67,7 +67,7 @@ void VISURO1(Viewer& v) {
     Date end;
     int64_t dias = 0;
     if (t && t->GetDate("PERIODO", &raw).ok() && Date::FromDbf(raw, &end) && !end.empty()) {
-      t->GetNumber("DIAS", &dias);
+      if (!t->GetNumber("DIAS", &dias).ok()) dias = {};
       period_from = (end + static_cast<int32_t>(1 - dias)).ToDmy();
       period_to = end.ToDmy();
     }
@@ -89,12 +89,12 @@ void VISURO1(Viewer& v) {
   // and declarant 1) or spouse (declarant 2); a child who files, from its
   // own record.
   const PersonFields& p = v.declarant == 2 ? kSpouse : kFirstDeclarant;
-  if (t && v.declarant >= 3 && v.record != 0) t->GoTo(v.record);
+  if (t && v.declarant >= 3 && v.record != 0) v.Keep(t->GoTo(v.record));
   Ln(v, {{21, Get(t, p.dni)},
          {32, Get(t, p.nom).substr(0, 33)},
          {66, DateOf(t, p.nac)},
          {76, Get(t, p.dis)}});
-  if (t) t->GoTo(s.MREGISLIS);
+  if (t) v.Keep(t->GoTo(s.MREGISLIS));
   Ln(v, {{13, Get(t, "CODIGVIA")}, {19, Get(t, "NOMBRVIA")}, {50, Get(t, "NUMERVIA")},
          {58, Get(t, "ESCALVIA")}, {61, Get(t, "PISOVIA")}, {64, Get(t, "PUERTVIA")}});
   Ln(v, {{13, Get(t, "CODIGPOS")}, {19, Get(t, "MUNIC")}, {38, Get(t, "PROVI")}});
@@ -123,7 +123,7 @@ void VISURO1(Viewer& v) {
              {35, Piece(v.sheet.A_TEXTO[static_cast<size_t>(k)], 3, 20)}});
     }
   }
-  if (t) t->GoTo(s.MREGISLIS);
+  if (t) IgnoreInCleanup(t->GoTo(s.MREGISLIS));
   Ln(v);
   // The spouse of the return: the cover's spouse, or for the spouse's own
   // return (declarant 2) the first declarant.

@@ -215,14 +215,13 @@ void F_BUSCAPAT(Shell& sh, PatState& st) {
   st.empty = SplitLine(st.MCLAVE, Blanks(store::kTextoWidth));
   st.empty.clav = "  ";
   Table* t = areas.At(store::kAreaRenta);
-  if (t) {
-    t->SetOrder(store::kOrderFamilyDeclClass);
-    store::ForEachWithPrefix(*t, Ambito(s, DeclarantNumber(s), st.MCLAVE), [&](Table& r) {
+  Status read = t ? t->SetOrder(store::kOrderFamilyDeclClass) : Status::OK();
+  if (t && read.ok()) {
+    read = store::ForEachWithPrefix(*t, Ambito(s, DeclarantNumber(s), st.MCLAVE), [&](Table& r) {
       std::string texto, clave, apar;
-      r.GetString("TEXTO", &texto);
-      if (Trim(texto).empty()) return true;
-      r.GetString("CLAVE", &clave);
-      r.GetString("APARTADO", &apar);
+      if (!r.GetString("TEXTO", &texto).ok() || Trim(texto).empty()) return true;
+      if (!r.GetString("CLAVE", &clave).ok()) clave.clear();
+      if (!r.GetString("APARTADO", &apar).ok()) apar.clear();
       WealthLine l = SplitLine(st.MCLAVE, texto);
       l.regi = r.RecNo();
       l.clav = clave;
@@ -236,6 +235,7 @@ void F_BUSCAPAT(Shell& sh, PatState& st) {
       return true;
     });
   }
+  if (!read.ok()) shell::ShowFailure(sh, read);
   if (st.lines.empty()) {
     st.edit = true;
     st.lines.push_back(EmptyLine(st));
@@ -253,69 +253,93 @@ bool StillOurs(const Table& t, int family, int decl, std::string_view clave, con
     return false;
   // Nor changed since (the income screens share a linked item: its text,
   // value or section may have changed there).
-  t.GetString("TEXTO", &texto);
-  t.GetString("APARTADO", &apar);
-  t.GetNumberScaled("VALOR", 2, &v);
+  if (!t.GetString("TEXTO", &texto).ok() || !t.GetString("APARTADO", &apar).ok() ||
+      !t.GetNumberScaled("VALOR", 2, &v).ok())
+    return false;
   return Pad(texto, store::kTextoWidth) == l.texto && Pad(apar, 2) == l.apar &&
          Money::FromCents(v) == l.valo_loaded;
 }
 
-// F_TRASPASA
-void F_TRASPASA(Shell& sh, PatState& st) {
+// F_TRASPASA: each line under its own lock. True when every line was
+// stored. A line changed by another workstation since it was loaded is left
+// as it is now (" ¡ LINEAS NO GUARDADAS !" after the prompt); a line that
+// could not be written is said on row 23 with its failure. Either way the
+// caller loads the class again, so that the screen shows what is stored.
+bool F_TRASPASA(Shell& sh, PatState& st) {
   Session& s = sh.s;
   table::WorkAreas& areas = *s.areas;
   shell::Blank(sh, 23, 1, 23, 78);
   shell::Say(sh, 23, 4, "GUARDANDO ... ");
   areas.Select(store::kAreaRenta);
   Table* t = areas.Current();
-  if (!t) return;
+  if (!t) {
+    shell::ShowFailure(sh, Status::InvalidArgument("RENTA18 no esta abierto"));
+    return false;
+  }
   const int decl = DeclarantNumber(s);
-  bool failed = false;
+  bool changed_elsewhere = false;
+  Status failure;  // the first line that could not be written
   for (const WealthLine& l : st.lines) {
     const bool blank = l.clav == "  " || l.var.empty() || Trim(l.var[0]).empty();
     const std::string texto = BuildTexto(st.MCLAVE, l);
+    Status w;
     if (l.regi == 0) {
       if (blank) continue;
-      if (!shell::ADDREC(sh, 0)) {
-        failed = true;
+      w = shell::ADDREC(sh, 0);
+      if (!w.ok()) {
+        if (failure.ok()) failure = w;
         continue;
       }
-      t->PutNumber("RENTANUM", s.MNUMERO);
-      t->PutNumber("DECLANUM", decl);
-      t->PutString("APARTADO", "  ");
-      t->PutNumber("ELEMENTO", 0);
-      t->PutString("CLAVE", st.MCLAVE);
-      t->PutString("TEXTO", texto);
-      t->PutNumberScaled("VALOR", 2, l.valo.cents());
-      if (!t->Commit().ok()) failed = true;
-      t->Unlock();
-      continue;
-    }
-    if (!t->GoTo(l.regi).ok() || t->Eof()) continue;
-    if (!shell::RECLOCK(sh, 0)) continue;
-    if (!StillOurs(*t, s.MNUMERO, decl, st.MCLAVE, l)) {
-      // Deleted or moved by another workstation since it was loaded: the
-      // record is left as it is now.
-      failed = true;
-      t->Unlock();
-      continue;
-    }
-    if (blank) {
-      std::string apar;
-      t->GetString("APARTADO", &apar);
-      if (Trim(apar).empty()) {
-        t->Delete();
-      } else {
-        t->PutString("CLAVE", "  ");  // the income item stays
+      w = t->PutNumber("RENTANUM", s.MNUMERO);
+      if (w.ok()) w = t->PutNumber("DECLANUM", decl);
+      if (w.ok()) w = t->PutString("APARTADO", "  ");
+      if (w.ok()) w = t->PutNumber("ELEMENTO", 0);
+      if (w.ok()) w = t->PutString("CLAVE", st.MCLAVE);
+      if (w.ok()) w = t->PutString("TEXTO", texto);
+      if (w.ok()) w = t->PutNumberScaled("VALOR", 2, l.valo.cents());
+      if (w.ok()) w = t->Commit();
+      if (!w.ok()) {
+        // The blank record appended is no item: it is taken away.
+        t->Revert();
+        IgnoreInCleanup(t->Delete());
+        IgnoreInCleanup(t->Commit());
       }
     } else {
-      t->PutString("TEXTO", texto);
-      t->PutNumberScaled("VALOR", 2, l.valo.cents());
+      w = t->GoTo(l.regi);
+      if (w.ok() && t->Eof()) w = Status::NotFound("RENTA18: registro " + std::to_string(l.regi));
+      if (w.ok()) w = shell::RECLOCK(sh, 0);
+      if (!w.ok()) {
+        if (failure.ok()) failure = w;
+        continue;
+      }
+      if (!StillOurs(*t, s.MNUMERO, decl, st.MCLAVE, l)) {
+        // Deleted or moved by another workstation since it was loaded: the
+        // record is left as it is now.
+        changed_elsewhere = true;
+        IgnoreInCleanup(t->Unlock());
+        continue;
+      }
+      if (blank) {
+        std::string apar;
+        w = t->GetString("APARTADO", &apar);
+        if (w.ok()) {
+          w = Trim(apar).empty() ? t->Delete()
+                                 : t->PutString("CLAVE", "  ");  // the income item stays
+        }
+      } else {
+        w = t->PutString("TEXTO", texto);
+        if (w.ok()) w = t->PutNumberScaled("VALOR", 2, l.valo.cents());
+      }
+      if (w.ok()) w = t->Commit();
+      if (!w.ok()) t->Revert();
     }
-    if (!t->Commit().ok()) failed = true;
-    t->Unlock();
+    const Status released = t->Unlock();
+    if (w.ok()) w = released;
+    if (!w.ok() && failure.ok()) failure = w;
   }
-  if (failed) s.MMENSAJE = u8" ¡ LINEAS NO GUARDADAS !"_cp;
+  if (changed_elsewhere) s.MMENSAJE = u8" ¡ LINEAS NO GUARDADAS !"_cp;
+  if (!failure.ok()) shell::ShowFailure(sh, failure, u8"¡ LINEAS NO GUARDADAS ! "_cp);
+  return failure.ok() && !changed_elsewhere;
 }
 
 // ---- The line editor -----------------------------------------------------------------------
@@ -544,11 +568,11 @@ void F_PATRIDC(Shell& sh, PatState& st) {
   Table* lista = areas.At(store::kAreaLista);
   const int decl = DeclarantNumber(s);
   if (!st.edit && lista) {
-    lista->GoTo(s.MREGISLIS);
+    const Status moved = lista->GoTo(s.MREGISLIS);
     store::FieldReader head(lista);
     st.state = Pad(head.Text(store::field::kEledeclar), 1);
     Money head_general = head.Amount("PATGENER"), head_tax = head.Amount("PATCUOTR");
-    Status damaged = head.status();
+    Status damaged = moved.ok() ? head.status() : moved;
     std::fill(std::begin(st.dc), std::end(st.dc), Money());
     if (store::GotoDeclarant(areas, s.MNUMERO, decl)) {
       store::FieldReader own(lista);
@@ -596,8 +620,8 @@ void F_PATRIDC(Shell& sh, PatState& st) {
 }
 
 // The complementary data on the declarant's record; a failure is shown on
-// row 23 (the lines on screen were not stored).
-void SaveDc(Shell& sh, PatState& st) {
+// row 23 (the figures on screen were not stored). True when stored.
+bool SaveDc(Shell& sh, PatState& st) {
   Session& s = sh.s;
   table::WorkAreas& areas = *s.areas;
   areas.Select(store::kAreaLista);
@@ -605,18 +629,20 @@ void SaveDc(Shell& sh, PatState& st) {
   Status w;
   if (!t || !store::GotoDeclarant(areas, s.MNUMERO, DeclarantNumber(s))) {
     w = Status::NotFound("LISTA18: declarante " + std::to_string(DeclarantNumber(s)));
-  } else if (!shell::RECLOCK(sh, 0)) {
-    w = Status::Locked("LISTA18: registro " + std::to_string(t->RecNo()));
+  } else if (w = shell::RECLOCK(sh, 0); !w.ok()) {
+    if (w.IsLocked()) w = Status::Locked("LISTA18: registro " + std::to_string(t->RecNo()));
   } else {
     for (int i = 0; i < 13 && w.ok(); ++i) {
       if (i < 2 && !IncomeOpen(st.state)) continue;
       w = t->PutNumberScaled(kDc[i].field, 2, st.dc[i].cents());
     }
     if (w.ok()) w = t->Commit();
+    if (!w.ok()) t->Revert();
     const Status released = t->Unlock();
     if (w.ok()) w = released;
   }
   if (!w.ok()) shell::ShowFailure(sh, w);
+  return w.ok();
 }
 
 // ---- The class menu ------------------------------------------------------------------------
@@ -646,8 +672,8 @@ void F_MOSTRAPA(Shell& sh) {
     damaged |= !calc::ReadWealthItems(areas, s.MNUMERO, k - '0', false, &items).ok();
   }
   damaged |= !calc::ReadWealthItems(areas, s.MNUMERO, 0, true, &items).ok();
-  t->SetOrder(store::kOrderFamilyDeclClass);
-  t->GoTo(at);
+  IgnoreInCleanup(t->SetOrder(store::kOrderFamilyDeclClass));
+  IgnoreInCleanup(t->GoTo(at));
   if (damaged) shell::Beep(sh);
   std::vector<std::string> held;
   for (const auto& item : items)
@@ -733,15 +759,27 @@ void RunClass(Shell& sh, PatState& st) {
         continue;
       }
       if (s.MOPCION == " ") {
-        if (st.edit && st.MCLAVE != "DC") F_TRASPASA(sh, st);
+        if (st.edit && st.MCLAVE != "DC" && !F_TRASPASA(sh, st)) {
+          // What was not stored leaves the screen: the lines as stored now.
+          st.M_POS = 1;
+          st.M_NUM = 1;
+          F_BUSCAPAT(sh, st);
+          F_SAYPATRI(sh, st, 8, 17, 1);
+          ShowTotal(sh, st);
+        }
         MarkPending(sh, false);
-        if (st.MCLAVE == "DC") SaveDc(sh, st);
+        if (st.MCLAVE == "DC" && !SaveDc(sh, st)) {
+          st.edit = false;  // the figures as stored now
+          F_PATRIDC(sh, st);
+        }
         areas.Select(store::kAreaRenta);
-        if (s.mem.MMEMDOS == "-") areas.FlushAll(true);
+        if (s.mem.MMEMDOS == "-") {
+          if (const Status flushed = areas.FlushAll(true); !flushed.ok()) shell::ShowFailure(sh, flushed);
+        }
       }
       break;
     }
-    areas.UnlockAll();
+    IgnoreInCleanup(areas.UnlockAll());  // each save gave its locks back
     if (sh.con.input_ended()) return;
   }
 }
@@ -854,7 +892,7 @@ void ENTRAPAT(Shell& sh) {
   Session& s = sh.s;
   table::WorkAreas& areas = *s.areas;
   Table* items = areas.At(store::kAreaRenta);
-  if (items) items->SetOrder(store::kOrderFamilyDeclClass);
+  if (items) IgnoreInCleanup(items->SetOrder(store::kOrderFamilyDeclClass));
   MarkPending(sh, true);  // the wealth return is activated
   s.MMENSAJE = "";
   PatState st;
@@ -879,11 +917,11 @@ void ENTRAPAT(Shell& sh) {
     s.MMENSAJE = "";
     if (sh.con.input_ended()) break;
   }
-  if (items) items->SetOrder(store::kOrderFamilyDeclSection);
+  if (items) IgnoreInCleanup(items->SetOrder(store::kOrderFamilyDeclSection));
   sh.MPANTAENTR = {};
   s.MMENSAJE = "";
   sh.MPASA = " ";
-  areas.UnlockAll();
+  IgnoreInCleanup(areas.UnlockAll());
   areas.Select(store::kAreaLista);
 }
 

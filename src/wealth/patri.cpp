@@ -226,13 +226,16 @@ bool WealthWindow(Shell& sh, ElementState& st, PatriWork& w, std::string* cls,
 // The family's wealth return is activated by a wealth item.
 void ActivateWealth(Shell& sh) {
   table::WorkAreas& areas = *sh.s.areas;
-  const Status st = store::SetState(areas, sh.s.MREGISLIS, store::field::kPatimpres,
-                                    store::kWealthPending, store::kNotActivated);
-  if (!st.ok()) shell::ShowFailure(sh, st);
-  Table* head = areas.At(store::kAreaLista);
+  areas.Select(store::kAreaLista);
+  Table* head = areas.Current();
+  if (head && sh.s.MREGISLIS > 0) {
+    const Status marked = store::SetState(areas, sh.s.MREGISLIS, store::field::kPatimpres,
+                                          store::kWealthPending, store::kNotActivated);
+    if (!marked.ok()) shell::ShowFailure(sh, marked);
+  }
   const int decl = ElementState::Declarant(sh.s);
   if (decl == 0 || !store::GotoDeclarant(areas, sh.s.MNUMERO, decl)) {
-    if (head) head->GoTo(sh.s.MREGISLIS);
+    if (head) IgnoreInCleanup(head->GoTo(sh.s.MREGISLIS));
   }
   areas.Select(store::kAreaRenta);
 }
@@ -242,12 +245,12 @@ bool StillFree(const Table& t, const Session& s, int decl, const FreeItem& f) {
   if (t.Eof() || t.Deleted()) return false;
   int64_t family = -1, d = -1, valor = 0;
   std::string apartado, clave, texto;
-  t.GetNumber("RENTANUM", &family);
-  t.GetNumber("DECLANUM", &d);
-  t.GetString("APARTADO", &apartado);
-  t.GetString("CLAVE", &clave);
-  t.GetString("TEXTO", &texto);
-  t.GetNumberScaled("VALOR", 2, &valor);
+  if (!t.GetNumber("RENTANUM", &family).ok()) family = {};
+  if (!t.GetNumber("DECLANUM", &d).ok()) d = {};
+  if (!t.GetString("APARTADO", &apartado).ok()) apartado = {};
+  if (!t.GetString("CLAVE", &clave).ok()) clave = {};
+  if (!t.GetString("TEXTO", &texto).ok()) texto = {};
+  if (!t.GetNumberScaled("VALOR", 2, &valor).ok()) valor = {};
   return family == s.MNUMERO && d == decl && IsBlank(apartado) && clave == f.clave &&
          texto == f.texto && Money::FromCents(valor) == f.valor;
 }
@@ -261,7 +264,14 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
   const int decl = ElementState::Declarant(s);
   const std::string changed = u8"¡ CAMBIADO EN OTRO PUESTO !"_cp;
   if (!t) return false;
-  auto lock = [&](uint32_t rec) { return t->GoTo(rec).ok() && !t->Eof() && shell::RECLOCK(sh, 0); };
+  // A lock refused keeps the message below; a fault of the lock system is
+  // shown with its text first.
+  auto lock = [&](uint32_t rec) {
+    if (!t->GoTo(rec).ok() || t->Eof()) return false;
+    const Status locked = shell::RECLOCK(sh, 0);
+    if (!locked.ok() && !locked.IsLocked()) shell::ShowFailure(sh, locked);
+    return locked.ok();
+  };
   if (st.MREGISELE == 0) {
     // New element: the free record becomes the element.
     if (!lock(f.record)) {
@@ -269,7 +279,7 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
       return false;
     }
     if (!StillFree(*t, s, decl, f)) {
-      t->Unlock();
+      IgnoreInCleanup(t->Unlock());
       *message = changed;
       return false;
     }
@@ -278,7 +288,7 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
     if (w.ok()) w = t->PutNumber("ELEMENTO", number);
     if (w.ok()) w = t->Commit();
     if (!w.ok()) {
-      t->Unlock();
+      IgnoreInCleanup(t->Unlock());
       *message = u8"¡ NO SE HA PODIDO GRABAR !"_cp;
       return false;
     }
@@ -287,7 +297,7 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
     st.MREGISELE = f.record;
     ++st.MLISTAELE;
     shell::RememberLoaded(*t, st, store::kRentaValorBase, amounts);
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     s.MREGIS = store::FirstOfGroup(*t, st.MAMBITO);
   } else {
     // Existing element: checked first, so that a refusal deletes nothing.
@@ -296,7 +306,7 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
       return false;
     }
     const bool ours = shell::StillAsLoaded(*t, s, st, store::kRentaValorBase, amounts);
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     if (!ours) {
       *message = changed;
       return false;
@@ -306,13 +316,13 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
       return false;
     }
     if (!StillFree(*t, s, decl, f)) {
-      t->Unlock();
+      IgnoreInCleanup(t->Unlock());
       *message = changed;
       return false;
     }
     Status w = t->Delete();
     if (w.ok()) w = t->Commit();
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     if (!w.ok()) {
       *message = u8"¡ NO SE HA PODIDO GRABAR !"_cp;
       return false;
@@ -327,13 +337,14 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
       written = w.ok();
       if (written) shell::RememberLoaded(*t, st, store::kRentaValorBase, amounts);
     }
-    t->Unlock();
+    IgnoreInCleanup(t->Unlock());
     if (!written) {
       // The free item comes back: nothing is lost.
       if (lock(f.record)) {
-        t->Recall();
-        t->Commit();
-        t->Unlock();
+        Status back = t->Recall();
+        if (back.ok()) back = t->Commit();
+        IgnoreInCleanup(t->Unlock());
+        if (!back.ok()) shell::ShowFailure(sh, back);
       }
       *message = changed;
       return false;
@@ -344,7 +355,9 @@ bool TakeFreeItem(Shell& sh, ElementState& st, const FreeItem& f, int amounts,
   st.MVALOR = f.valor;
   st.MVALORANT = f.valorant;
   ActivateWealth(sh);
-  if (s.mem.MMEMDOS == "-") s.areas->FlushAll(true);
+  if (s.mem.MMEMDOS == "-") {
+    if (const Status flushed = s.areas->FlushAll(true); !flushed.ok()) shell::ShowFailure(sh, flushed);
+  }
   st.MGUARDA = "+";
   return true;
 }
@@ -416,13 +429,13 @@ std::vector<FreeItem> FreeItems(Shell& sh, int declarant) {
   Table* t = Items(sh);
   if (!t) return out;
   const std::string prefix = store::FamilyKey(sh.s.MNUMERO) + std::to_string(declarant) + "  ";
-  store::ForEachWithPrefix(*t, prefix, [&](Table& r) {
+  const Status walked = store::ForEachWithPrefix(*t, prefix, [&](Table& r) {
     FreeItem f;
     std::string apartado;
-    r.GetString("APARTADO", &apartado);
-    r.GetString("CLAVE", &f.clave);
+    if (!r.GetString("APARTADO", &apartado).ok()) apartado = {};
+    if (!r.GetString("CLAVE", &f.clave).ok()) f.clave = {};
     if (!IsBlank(apartado) || IsBlank(f.clave)) return true;
-    r.GetString("TEXTO", &f.texto);
+    if (!r.GetString("TEXTO", &f.texto).ok()) f.texto = {};
     int64_t v = 0;
     if (r.GetNumberScaled("VALOR", 2, &v).ok()) f.valor = Money::FromCents(v);
     v = 0;
@@ -431,6 +444,7 @@ std::vector<FreeItem> FreeItems(Shell& sh, int declarant) {
     out.push_back(std::move(f));
     return true;
   });
+  if (!walked.ok()) shell::ShowFailure(sh, walked);
   return out;
 }
 

@@ -32,7 +32,7 @@ class DataDir {
     EXPECT_TRUE(os::RenameFile(dir_.File("RENTA18.RES"), dir_.File("RENTA18.DBF")).ok());
     EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), areas_).ok());
   }
-  ~DataDir() { areas_.CloseAll(); }
+  ~DataDir() { IgnoreInCleanup(areas_.CloseAll()); }
 
   const std::string& path() const { return dir_.path(); }
   std::string File(const std::string& name) const { return dir_.File(name); }
@@ -105,8 +105,8 @@ class DataDir {
 
  private:
   table::Table& Append(int area) {
-    EXPECT_TRUE(areas_.Select(area).ok());
-    EXPECT_TRUE(table::ADDREC(areas_, 0));
+    areas_.Select(area);
+    EXPECT_TRUE(table::ADDREC(areas_, 0).ok());
     return *areas_.Current();
   }
 

@@ -208,8 +208,8 @@ TEST_F(FamilyTest, CoupleAsSeparateAndJointReturns) {
 TEST_F(FamilyTest, StoredFiguresInModeNo) {
   Couple(dir_);
   ASSERT_TRUE(store::GotoDeclarant(dir_.areas(), 7, 1));
-  ASSERT_TRUE(dir_.areas().Select(store::kAreaLista).ok());
-  ASSERT_TRUE(table::RECLOCK(dir_.areas(), 0));
+  dir_.areas().Select(store::kAreaLista);
+  ASSERT_TRUE(table::RECLOCK(dir_.areas(), 0).ok());
   Table& t = *dir_.areas().Current();
   DataDir::Amount(t, "BASEGEN", 27595.01_eur);
   DataDir::Amount(t, "BASEESP", 400.50_eur);
@@ -402,8 +402,8 @@ TEST_F(FamilyTest, AmountOverflowingItsFieldIsReported) {
 TEST_F(FamilyTest, WealthReturnFromTheTables) {
   Couple(dir_);
   ASSERT_TRUE(store::GotoDeclarant(dir_.areas(), 7, 1));
-  ASSERT_TRUE(dir_.areas().Select(store::kAreaLista).ok());
-  ASSERT_TRUE(table::RECLOCK(dir_.areas(), 0));
+  dir_.areas().Select(store::kAreaLista);
+  ASSERT_TRUE(table::RECLOCK(dir_.areas(), 0).ok());
   Table& t = *dir_.areas().Current();
   DataDir::Amount(t, "BASECEU", 100000.00_eur);
   DataDir::Amount(t, "PATGENER", 60000.00_eur);

@@ -39,7 +39,7 @@ using testing::Workstation;
 
 std::string Raw(Table* t, table::FieldRef f) {
   std::string v;
-  t->GetString(f, &v);
+  EXPECT_TRUE(t->GetString(f, &v).ok());
   return v;
 }
 std::string Trim(std::string s) {
@@ -112,7 +112,7 @@ class CoverTest : public ::testing::Test {
     uint32_t rec = 0;
     if (store::SeekFamily(a, family)) rec = FindDeclarant(*lista(), lista()->RecNo(), family, decl);
     if (rec && deleted) {
-      lista()->GoTo(rec);
+      EXPECT_TRUE(lista()->GoTo(rec).ok());
       *deleted = lista()->Deleted();
     }
     a.SetDeletedVisible(false);
@@ -127,18 +127,18 @@ class CoverTest : public ::testing::Test {
     ASSERT_TRUE(texto()->GoTo(1).ok());
     ASSERT_TRUE(texto()->LockRecord().ok());
     ASSERT_TRUE(store::WriteFamilyCounter(*texto(), n).ok());
-    texto()->Unlock();
+    EXPECT_TRUE(texto()->Unlock().ok());
   }
   // A head record written straight into the register (a family made by
   // hand or by the maintenance).
   void AddHead(int family, bool deleted = false) {
     w().areas().Select(store::kAreaLista);
-    ASSERT_TRUE(table::ADDREC(w().areas(), 0));
+    ASSERT_TRUE(table::ADDREC(w().areas(), 0).ok());
     ASSERT_TRUE(lista()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(lista()->PutString("DECLANOM", "A MANO").ok());
     if (deleted) ASSERT_TRUE(lista()->Delete().ok());
     ASSERT_TRUE(lista()->Commit().ok());
-    w().areas().UnlockAll();
+    EXPECT_TRUE(w().areas().UnlockAll().ok());
   }
   void SetField(int family, int decl, const char* field, const char* value) {
     uint32_t rec = decl == 0 ? (store::SeekFamily(w().areas(), family) ? lista()->RecNo() : 0)
@@ -148,7 +148,7 @@ class CoverTest : public ::testing::Test {
     ASSERT_TRUE(lista()->LockRecord().ok());
     ASSERT_TRUE(lista()->PutString(field, value).ok());
     ASSERT_TRUE(lista()->Commit().ok());
-    w().areas().UnlockAll();
+    EXPECT_TRUE(w().areas().UnlockAll().ok());
   }
   std::string HeadField(int family, table::FieldRef f) {
     EXPECT_TRUE(store::SeekFamily(w().areas(), family));
@@ -393,13 +393,13 @@ TEST_F(CoverTest, ChildrenWhoFileBecomeDeclarantsNPlusTwo) {
 
   // The declarant table marks the declarant with items of the section.
   w().areas().Select(store::kAreaRenta);
-  ASSERT_TRUE(table::ADDREC(w().areas(), 0));
+  ASSERT_TRUE(table::ADDREC(w().areas(), 0).ok());
   Table* items = w().areas().Current();
   ASSERT_TRUE(items->PutNumber("RENTANUM", 1).ok());
   ASSERT_TRUE(items->PutNumber("DECLANUM", 4).ok());
   ASSERT_TRUE(items->PutString("APARTADO", "A ").ok());
   ASSERT_TRUE(items->Commit().ok());
-  w().areas().UnlockAll();
+  EXPECT_TRUE(w().areas().UnlockAll().ok());
   w().areas().Select(store::kAreaLista);
   shell::F_LOCADECL(w().sh(), "A ");
   EXPECT_EQ(w().At(11, 39, 14), "  1 RUIZ GOMEZ");
@@ -463,9 +463,9 @@ TEST_F(CoverTest, DeclarantRecordsFollowTheCover) {
   EXPECT_FALSE(deleted);
   int spouses = 0;
   for (uint32_t r = 1; r <= Records(); ++r) {
-    lista()->GoTo(r);
+    EXPECT_TRUE(lista()->GoTo(r).ok());
     int64_t d = 0;
-    lista()->GetNumber("DECLANUM", &d);
+    EXPECT_TRUE(lista()->GetNumber("DECLANUM", &d).ok());
     if (d == 2) ++spouses;
   }
   EXPECT_EQ(spouses, 1);
@@ -489,11 +489,11 @@ TEST_F(CoverTest, SpouseRegionZeroTakesTheFamilysRegion) {
   FullFamilyKeys();
   ASSERT_EQ(Create(), 1);
   ASSERT_NE(Declarant(1, 2), 0u);
-  lista()->GoTo(Declarant(1, 2));
+  EXPECT_TRUE(lista()->GoTo(Declarant(1, 2)).ok());
   ASSERT_TRUE(lista()->LockRecord().ok());
   ASSERT_TRUE(lista()->PutNumber("COMUNIDAD", 0).ok());
   ASSERT_TRUE(lista()->Commit().ok());
-  w().areas().UnlockAll();
+  EXPECT_TRUE(w().areas().UnlockAll().ok());
 
   Edit(1, [&] { keys().Discard(); });  // page 1 only looked at
   EXPECT_EQ(w().s().MCONYUCOM, 12);
@@ -501,9 +501,9 @@ TEST_F(CoverTest, SpouseRegionZeroTakesTheFamilysRegion) {
 
   Edit(1, [&] { keys().Revise().Period().E(7).E(5).SkipAddress().E(6).E(5).Accept().Discard(); });
   EXPECT_EQ(w().con().pending_keys(), 0u);
-  lista()->GoTo(Declarant(1, 2));
+  EXPECT_TRUE(lista()->GoTo(Declarant(1, 2)).ok());
   int64_t region = -1;
-  lista()->GetNumber("COMUNIDAD", &region);
+  EXPECT_TRUE(lista()->GetNumber("COMUNIDAD", &region).ok());
   EXPECT_EQ(region, 12);
 }
 
@@ -706,11 +706,12 @@ TEST_F(CoverTest, TwoWorkstationsCreatingFamiliesNeverShareANumber) {
   EXPECT_EQ(*distinct.rbegin(), 2 * kEach);
   EXPECT_EQ(Counter(), 2 * kEach);
   uint32_t heads = 0;
-  lista()->Count(&heads, [](const Table& t) {
+  const Status counted = lista()->Count(&heads, [](const Table& t) {
     int64_t d = -1;
-    t.GetNumber("DECLANUM", &d);
+    EXPECT_TRUE(t.GetNumber("DECLANUM", &d).ok());
     return d == 0;
   });
+  EXPECT_TRUE(counted.ok());
   EXPECT_EQ(heads, 2u * kEach);
 }
 

@@ -116,7 +116,7 @@ int NewFamily(const std::string& dir) {
   // runs out before the dialogue ends, and nothing is acknowledged.
   if (n <= 0 || n >= 999 || st.con().input_ended() || st.con().pending_keys() != 0) return 1;
   shell::ReleaseFamily(st.sh());
-  st.areas().CloseAll();
+  IgnoreInCleanup(st.areas().CloseAll());
   Ack("ACK family " + std::to_string(n));
   return 0;
 }
@@ -198,15 +198,15 @@ std::string Compare(const std::string& dir, const IndexCase& c) {
   Status s = t->BuildIndex(scratch, c.def.expression);
   std::vector<table::IndexEntry> want;
   if (s.ok()) s = t->Index(1)->Scan(&want);
-  t->Close();
-  os::RemoveFile(scratch);
+  IgnoreInCleanup(t->Close());
+  IgnoreInCleanup(os::RemoveFile(scratch));
   if (!s.ok()) return "table-unreadable";
   return Sorted(have) == Sorted(want) ? "equal" : "DIFFERS";
 }
 
 std::string Field(table::Table& t, const char* name) {
   std::string v;
-  t.GetString(name, &v);
+  if (!t.GetString(name, &v).ok()) v = {};
   while (!v.empty() && v.back() == ' ') v.pop_back();
   return v;
 }
@@ -230,7 +230,7 @@ int Check(const std::string& dir) {
   }
   for (const std::string& note : store::RepairNotes(areas, &report))
     std::printf("REPAIR %s\n", cp850::ToUtf8(note).c_str());
-  areas.CloseAll();
+  IgnoreInCleanup(areas.CloseAll());
   for (const IndexCase& c : cases) {
     std::string after = Compare(dir, c);
     std::printf("INDEX %s after %s\n", c.def.file.c_str(), after.c_str());
@@ -242,8 +242,8 @@ int Check(const std::string& dir) {
     if (!table::Table::Open(os::JoinPath(dir, name), table::OpenMode::kShared, &t).ok()) return 1;
     for (Status s = t->GoTop(); s.ok() && !t->Eof(); s = t->Skip(1)) {
       int64_t num = 0, decl = 0;
-      t->GetNumber("RENTANUM", &num);
-      t->GetNumber("DECLANUM", &decl);
+      if (!t->GetNumber("RENTANUM", &num).ok()) num = {};
+      if (!t->GetNumber("DECLANUM", &decl).ok()) decl = {};
       if (name == store::kLista18) {
         if (decl == 0) std::printf("FAMILY %lld\n", static_cast<long long>(num));
       } else {

@@ -82,7 +82,7 @@ class BatchTest : public ::testing::Test {
     table::WorkAreas& areas = w().areas();
     auto record = [&](int decl, const std::string& name) {
       areas.Select(store::kAreaLista);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", f.number).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -105,7 +105,7 @@ class BatchTest : public ::testing::Test {
     for (int d = 1; d <= f.declarants; ++d) record(d, name + " " + std::to_string(d));
     for (int d = 1; d <= f.declarants; ++d) {
       areas.Select(store::kAreaRenta);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", f.number).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());
@@ -115,7 +115,7 @@ class BatchTest : public ::testing::Test {
       ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 2, 300000).ok());
       ASSERT_TRUE(t->Commit().ok());
     }
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
     areas.Select(store::kAreaLista);
   }
 
@@ -124,7 +124,7 @@ class BatchTest : public ::testing::Test {
     areas.Select(store::kAreaLista);
     std::string v;
     if (store::GotoDeclarant(areas, family, decl) || (decl == 0 && store::SeekFamily(areas, family)))
-      areas.Current()->GetString(field, &v);
+      EXPECT_TRUE(areas.Current()->GetString(field, &v).ok());
     return v;
   }
 
@@ -214,7 +214,7 @@ TEST_F(BatchTest, AFamilyOpenElsewhereIsNeitherCountedNorSelected) {
   EXPECT_EQ(Field(2, 0, "CARACTER"), "R ");
   // Unanswered prompts clear the selection again.
   EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
-  editing->areas().UnlockAll();  // the mark stays live without the record lock
+  EXPECT_TRUE(editing->areas().UnlockAll().ok()); // the mark stays live without the record lock
   std::unique_ptr<Workstation> next = Start();
   Script(*next, "6\r\r\r  +-");
   ENTRAIMP(next->sh());
@@ -313,13 +313,13 @@ TEST_F(BatchTest, DisabledOptionsTakeNoInput) {
 TEST_F(BatchTest, ASecondWorkstationIsRefused) {
   Add({1, 'I'});
   std::unique_ptr<Workstation> other = Start();
-  ASSERT_TRUE(TakeBatchLock(other->areas()));
+  ASSERT_TRUE(TakeBatchLock(other->areas()).ok());
   Script(w(), "6");  // the message waits for a key: none comes
   ENTRAIMP(w().sh());
   EXPECT_TRUE(w().Shows("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !")) << w().con().Dump();
   EXPECT_EQ(Field(1, 0, "CARACTER"), "  ");
   // Released by the other one, the run goes on.
-  other->areas().UnlockAll();
+  EXPECT_TRUE(other->areas().UnlockAll().ok());
   std::unique_ptr<Workstation> again = Start();
   Script(*again, "6\r\r\r  +-");
   ENTRAIMP(again->sh());
@@ -327,13 +327,20 @@ TEST_F(BatchTest, ASecondWorkstationIsRefused) {
 }
 
 // A fault of the lock system on the batch lock runs nothing: no file, no
-// mark, no family left reserved.
+// mark, no family left reserved; it is said as the fault it is, not as
+// another user printing.
 TEST_F(BatchTest, ALockSystemFaultOnTheBatchLockRunsNothing) {
   Add({1, 'I'});
   {
     os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
     Script(w(), "6");  // the message waits for a key: none comes
     ENTRAIMP(w().sh());
+  }
+  EXPECT_TRUE(w().Shows("IOError")) << w().con().Dump();
+  EXPECT_FALSE(w().Shows("HAY OTRO USUARIO")) << w().con().Dump();
+  {
+    os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
+    EXPECT_TRUE(TakeBatchLock(w().areas()).IsIOError());
   }
   EXPECT_FALSE(os::FileExists(File(1, 1)));
   EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");

@@ -39,7 +39,7 @@ struct MemoryReturn {
   }
   static std::string Amount(Money m) {
     std::string out;
-    table::FormatNumber(m.cents(), 14, 2, &out);
+    EXPECT_TRUE(table::FormatNumber(m.cents(), 14, 2, &out).ok());
     return out;
   }
   void Item(int decl, const char* apartado, std::vector<std::pair<int, Money>> values,

@@ -41,7 +41,7 @@ class Golden : public view::testing::ViewerTest {
 
   void WriteItem(const testing::golden::ItemRow& r) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", r.family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", r.decl).ok());
@@ -52,7 +52,7 @@ class Golden : public view::testing::ViewerTest {
       ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + n, 2, m.cents()).ok());
     }
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     areas().Select(store::kAreaLista);
   }
 

@@ -221,10 +221,10 @@ class SubmissionFiles : public ::testing::Test {
     std::vector<std::string> out;
     std::unique_ptr<table::Table> t;
     EXPECT_TRUE(table::Table::Open(d_.File(store::kInterren), table::OpenMode::kShared, &t).ok());
-    for (t->GoTop(); !t->Eof(); t->Skip(1)) {
+    for (bool ok = t->GoTop().ok(); ok && !t->Eof(); ok = t->Skip(1).ok()) {
       if (t->Deleted()) continue;
       std::string v;
-      t->GetString("TEXTO", &v);
+      EXPECT_TRUE(t->GetString("TEXTO", &v).ok());
       out.push_back(v.substr(0, v.find_last_not_of(' ') + 1));
     }
     return out;

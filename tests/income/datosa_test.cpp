@@ -216,7 +216,7 @@ TEST_F(WorkIncomeTest, TwoPayersAreOnDiskForOtherReaders) {
   // capital income, which surround the new group in index order.
   areas().Select(store::kAreaRenta);
   for (auto [decl, apartado] : {std::pair{2, "A "}, {1, "C1"}}) {
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -225,7 +225,7 @@ TEST_F(WorkIncomeTest, TwoPayersAreOnDiskForOtherReaders) {
     ASSERT_TRUE(t->PutString("TEXTO", "ANTES").ok());
     ASSERT_TRUE(t->Commit().ok());
   }
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   OpenWork();
   Keys({"+"});
   Element({"HOSPITAL GENERAL", "", "", "", "3210.45", "28750", "", "", "", "", "", "1200"});
@@ -236,7 +236,7 @@ TEST_F(WorkIncomeTest, TwoPayersAreOnDiskForOtherReaders) {
   Keys({"<Enter>"});
   LeaveAll();
   Run();
-  areas().CloseAll();  // everything on disk, nothing held
+  EXPECT_TRUE(areas().CloseAll().ok()); // everything on disk, nothing held
 
   const char* script = R"(
 import sys, dbfread

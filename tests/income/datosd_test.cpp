@@ -149,8 +149,8 @@ TEST_F(ActivityTest, EveryDeliveredModuleRowIsReachableAndFitsTheScreen) {
   ASSERT_TRUE(t->GoTop().ok());
   while (!t->Eof()) {
     std::string clave, iae;
-    t->GetString(1, &clave);
-    t->GetString(2, &iae);
+    ASSERT_TRUE(t->GetString(1, &clave).ok());
+    ASSERT_TRUE(t->GetString(2, &iae).ok());
     while (!iae.empty() && iae.back() == ' ') iae.pop_back();
     if (clave.substr(0, 1) == "3") epigraphs.push_back(iae);
     ASSERT_TRUE(t->Skip(1).ok());
@@ -271,7 +271,7 @@ TEST_F(ActivityTest, ModulesUnknownEpigraphIsNotSaved) {
 // them as 1: V18 0, V8 0, V9 0 and V10 0.50 (not a new-activity index).
 TEST_F(ActivityTest, ModulesIndicesShownAsOne) {
   areas().Select(store::kAreaRenta);
-  ASSERT_TRUE(table::ADDREC(areas(), 0));
+  ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
   table::Table* t = areas().Current();
   ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
   ASSERT_TRUE(t->PutNumber("DECLANUM", 1).ok());
@@ -281,7 +281,7 @@ TEST_F(ActivityTest, ModulesIndicesShownAsOne) {
   ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 3, 2, 5000).ok());   // 50 thousand km
   ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 10, 2, 50).ok());    // V10 0.50
   ASSERT_TRUE(t->Commit().ok());
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   Open("E4");
   Keys({"1", "<Enter>", "<F10>", "-", "-", "-", "-"});
   Run();
@@ -545,7 +545,7 @@ TEST_F(ActivityTest, ImportFromEachExportAndABadLine) {
     std::unique_ptr<table::Table> t;
     ASSERT_TRUE(table::Table::Open(dir_.File(std::string(c.file) + ".DBF"), table::OpenMode::kExclusive, &t).ok());
     ASSERT_TRUE(t->AppendFromSdf(dir_.File(std::string(c.file) + ".TXT")).ok());
-    t->Close();
+    EXPECT_TRUE(t->Close().ok());
   }
   w().s().mem.MMEMIMPOR = "+";
   for (const auto& c : cases) {

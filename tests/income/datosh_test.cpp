@@ -450,7 +450,7 @@ TEST_F(GainsScreenTest, TheComputationIntegratesAndOffsetsWhatWasTyped) {
   ASSERT_EQ(items.size(), 2u);
   ASSERT_EQ(items[0].values[15 - 1], M(4000));
   ASSERT_EQ(items[1].values[5 - 1], M(1000));
-  areas().FlushAll(true);
+  EXPECT_TRUE(areas().FlushAll(true).ok());
 
   char* buf = nullptr;
   size_t len = 0;

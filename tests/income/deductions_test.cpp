@@ -444,7 +444,7 @@ TEST_F(DeductionsTest, TheComputationAppliesWhatWasTyped) {
   const std::string before_deductions = [&] {
     Keys({"-"});
     Run();
-    areas().FlushAll(true);
+    EXPECT_TRUE(areas().FlushAll(true).ok());
     return CalcJson(dir_.path(), kFamily, "1");
   }();
   Open("I1");
@@ -484,7 +484,7 @@ TEST_F(DeductionsTest, TheComputationAppliesWhatWasTyped) {
   Run();
   ASSERT_EQ(Items("J1", 1, 35).size(), 1u);
   ASSERT_EQ(Items("DC", 1, 30).size(), 1u);
-  areas().FlushAll(true);
+  EXPECT_TRUE(areas().FlushAll(true).ok());
   const std::string json = CalcJson(dir_.path(), kFamily, "1");
   EXPECT_EQ(Slot(json, 30), M(8000));     // general plans at their limit
   EXPECT_EQ(Slot(json, 148), M(2500));    // the spouse's plan at 2,500.00

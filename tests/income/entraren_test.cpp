@@ -34,7 +34,7 @@ class EntrarenTest : public IncomeTest {
   }
   void AddItem(int decl, const char* apartado, int64_t valor1_cents) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -43,7 +43,7 @@ class EntrarenTest : public IncomeTest {
     ASSERT_TRUE(t->PutString("TEXTO", "DATO").ok());
     ASSERT_TRUE(t->PutNumberScaled(store::kRentaValorBase + 1, 2, valor1_cents).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
   }
   std::string rows_[25];
 };

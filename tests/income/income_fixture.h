@@ -46,7 +46,7 @@ class IncomeTest : public ::testing::Test {
                  const std::vector<std::pair<const char*, const char*>>& head = {}) {
     areas().Select(store::kAreaLista);
     for (const auto& p : people) {
-      ASSERT_TRUE(table::ADDREC(areas(), 0));
+      ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
       table::Table* t = areas().Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", p.decl).ok());
@@ -61,7 +61,7 @@ class IncomeTest : public ::testing::Test {
       }
       ASSERT_TRUE(t->Commit().ok());
     }
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
   }
 
   // A married couple (declarants 0, 1 and 2) with a child who files (3).
@@ -89,7 +89,7 @@ class IncomeTest : public ::testing::Test {
   std::string Head(const char* field) {
     EXPECT_TRUE(store::SeekFamily(areas(), kFamily));
     std::string v;
-    areas().At(store::kAreaLista)->GetString(field, &v);
+    EXPECT_TRUE(areas().At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   }
 
@@ -97,13 +97,14 @@ class IncomeTest : public ::testing::Test {
   std::vector<store::ItemRecord> Group(int decl, const char* apartado, int n = 18) {
     std::vector<store::ItemRecord> out;
     table::Table* t = areas().At(store::kAreaRenta);
-    store::ForEachWithPrefix(*t, store::GroupPrefix(kFamily, decl, apartado),
+    const Status walked = store::ForEachWithPrefix(*t, store::GroupPrefix(kFamily, decl, apartado),
                              [&](table::Table& tt) {
                                store::ItemRecord r;
                                EXPECT_TRUE(store::ReadItem(tt, store::kRentaValorBase, n, &r).ok());
                                out.push_back(r);
                                return true;
                              });
+    EXPECT_TRUE(walked.ok());
     return out;
   }
 

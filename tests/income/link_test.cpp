@@ -31,7 +31,7 @@ void InOtherProcess(const std::string& dir, const std::function<bool(table::Tabl
     table::WorkAreas areas;
     int rc = store::OpenPermanentTables(dir, areas).ok() ? 0 : 2;
     if (rc == 0 && !change(*areas.At(store::kAreaRenta))) rc = 3;
-    areas.CloseAll();
+    EXPECT_TRUE(areas.CloseAll().ok());
     ::_exit(rc);
   }
   int status = -1;
@@ -49,7 +49,7 @@ std::function<bool(table::Table&)> Rewrite(uint32_t rec, std::string texto, Mone
     Status s = remove ? t.Delete() : t.PutString("TEXTO", texto);
     if (s.ok() && !remove) s = t.PutNumberScaled("VALOR", 2, valor.cents());
     if (s.ok()) s = t.Commit();
-    t.Unlock();
+    EXPECT_TRUE(t.Unlock().ok());
     return s.ok();
   };
 }
@@ -98,7 +98,7 @@ class LinkTest : public PropertyTest {
   // A free wealth item of declarant 1 written by the wealth screens.
   uint32_t AddFreeItem(const char* clave, const std::string& texto, Money valor, Money valorant) {
     areas().Select(store::kAreaRenta);
-    EXPECT_TRUE(table::ADDREC(areas(), 0));
+    EXPECT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     EXPECT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
     EXPECT_TRUE(t->PutNumber("DECLANUM", 1).ok());
@@ -109,7 +109,7 @@ class LinkTest : public PropertyTest {
     EXPECT_TRUE(t->PutNumberScaled("VALORANT", 2, valorant.cents()).ok());
     EXPECT_TRUE(t->Commit().ok());
     const uint32_t rec = t->RecNo();
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     return rec;
   }
   void F9() { w().con().Press(console::FunctionKey(9)); }
@@ -124,8 +124,8 @@ class LinkTest : public PropertyTest {
   std::string Field(uint32_t rec, const char* name) {
     table::Table* t = areas().At(store::kAreaRenta);
     std::string v;
-    t->GoTo(rec);
-    t->GetString(name, &v);
+    EXPECT_TRUE(t->GoTo(rec).ok());
+    EXPECT_TRUE(t->GetString(name, &v).ok());
     return v;
   }
   // The class "A" wealth line of a property: ownership, use, reference,
@@ -184,7 +184,7 @@ TEST_F(LinkTest, NewElementsLinkedToNewWealthItems) {
   EXPECT_EQ(c1[0].values[1 - 1], C(2850));
   EXPECT_EQ(Head("PATIMPRES"), "  ");  // the wealth return is activated
 
-  areas().CloseAll();
+  EXPECT_TRUE(areas().CloseAll().ok());
   // Income: let 12,000 less 2,000 interest and 1,000 other expenses; 150
   // of savings capital income; withholdings 1,140 and 28.50.
   const std::string income = Json(false, dir_.path(), 1);
@@ -232,7 +232,7 @@ TEST_F(LinkTest, IncomeOfAFamilyTypedAtTheScreens) {
   EXPECT_EQ(b[2].values[22 - 1], M(600));
   EXPECT_EQ(b[2].values[11 - 1], M(700));
   EXPECT_EQ(b[2].values[19 - 1], M(0));
-  areas().CloseAll();
+  EXPECT_TRUE(areas().CloseAll().ok());
   const std::string liqui = JsonValue(Json(false, dir_.path(), 1), "A_LIQUI");
   EXPECT_EQ(Slot(liqui, 101), "800.00") << liqui;  // imputed (not let)
   EXPECT_EQ(Slot(liqui, 102), "9600.00");          // rents
@@ -308,7 +308,7 @@ TEST_F(LinkTest, FreeItemTakenOverByNewAndExistingElements) {
   LeaveAll();
   Run();
   EXPECT_EQ(Field(free2, "TEXTO").substr(0, 17), "BONOS ESTADO 2025");
-  areas().At(store::kAreaRenta)->GoTo(free2);
+  EXPECT_TRUE(areas().At(store::kAreaRenta)->GoTo(free2).ok());
   EXPECT_TRUE(areas().At(store::kAreaRenta)->Deleted());  // the free record is gone
   auto e = Record(element, 25);
   EXPECT_EQ(e.clave, "E1");
@@ -356,7 +356,7 @@ TEST_F(LinkTest, UnlinkAndDeleteALinkedElement) {
   LeaveAll();
   Run();
   EXPECT_TRUE(Group(1, "C1", 25).empty());
-  areas().CloseAll();
+  EXPECT_TRUE(areas().CloseAll().ok());
   EXPECT_EQ(JsonValue(Json(true, dir_.path(), 1), "MTOTBIE"), "0.00");
 }
 

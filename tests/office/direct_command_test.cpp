@@ -93,7 +93,7 @@ class PrepareCommandTest : public ::testing::Test {
     EXPECT_TRUE(store::OpenPermanentTables(d_.path(), areas).ok());
     std::string v;
     if (store::GotoDeclarant(areas, family, decl) || (decl == 0 && store::SeekFamily(areas, family)))
-      areas.At(store::kAreaLista)->GetString(field, &v);
+      EXPECT_TRUE(areas.At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   }
 
@@ -139,7 +139,7 @@ TEST_F(PrepareCommandTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
   ASSERT_TRUE(store::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
-  desk.UnlockAll();
+  EXPECT_TRUE(desk.UnlockAll().ok());
   struct Case {
     std::vector<std::string> args;
     int rc;
@@ -273,7 +273,7 @@ TEST_F(PrepareCommandTest, PreparationRacingABatchClearNeverLosesAFile) {
       table::WorkAreas a;
       ASSERT_TRUE(store::OpenPermanentTables(d_.path(), a).ok());
       ASSERT_TRUE(store::GotoDeclarant(a, 1, 1));
-      ASSERT_TRUE(table::RECLOCK(a, 0));
+      ASSERT_TRUE(table::RECLOCK(a, 0).ok());
       ASSERT_TRUE(a.Current()->PutString("RENIMPRES", "- ").ok());
       ASSERT_TRUE(a.CloseAll().ok());
     }
@@ -306,7 +306,7 @@ TEST_F(PrepareCommandTest, PreparationRacingABatchClearNeverLosesAFile) {
     ASSERT_TRUE(reg.Use(1, d_.File("INTERREN.DBF")).ok());
     for (Status st = reg.Current()->GoTop(); st.ok() && !reg.Current()->Eof(); st = reg.Current()->Skip(1)) {
       std::string texto, bare;
-      reg.Current()->GetString("TEXTO", &texto);
+      EXPECT_TRUE(reg.Current()->GetString("TEXTO", &texto).ok());
       ASSERT_TRUE(forms::RegisterFileName(texto, &bare)) << texto;
       EXPECT_TRUE(os::FileExists(root_ + "/AEAT/100/" + bare)) << "registered but missing: " << bare;
     }
@@ -326,7 +326,7 @@ TEST_F(PrepareCommandTest, BatchRefusals) {
   // Another workstation in option 2.
   table::WorkAreas other;
   ASSERT_TRUE(store::OpenPermanentTables(d_.path(), other).ok());
-  ASSERT_TRUE(forms::TakeBatchLock(other));
+  ASSERT_TRUE(forms::TakeBatchLock(other).ok());
   Output o = Run(PrepareBatchCommand, {"--from", "0", "--to", "999"});
   EXPECT_EQ(o.rc, 3);
   EXPECT_NE(o.err.find("¡ HAY OTRO USUARIO IMPRIMIENDO RENTAS CONTINUAS !"), std::string::npos);
@@ -388,7 +388,7 @@ TEST_F(PrepareWealthTest, RefusalsWriteNothing) {
   ASSERT_TRUE(store::SeekFamily(desk, 3));
   bool stale = false;
   ASSERT_TRUE(store::TakeFamily(*desk.At(store::kAreaLista), &stale).ok());
-  desk.UnlockAll();
+  EXPECT_TRUE(desk.UnlockAll().ok());
   struct Case {
     std::vector<std::string> args;
     int rc;

@@ -53,7 +53,7 @@ class DirectScreenTest : public ::testing::Test {
     table::WorkAreas& areas = w().areas();
     for (int d = 0; d <= 1; ++d) {
       areas.Select(store::kAreaLista);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", 7).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());
@@ -67,7 +67,7 @@ class DirectScreenTest : public ::testing::Test {
       ASSERT_TRUE(t->Commit().ok());
     }
     areas.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas, 0));
+    ASSERT_TRUE(table::ADDREC(areas, 0).ok());
     table::Table* t = areas.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", 7).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", 1).ok());
@@ -75,7 +75,7 @@ class DirectScreenTest : public ::testing::Test {
     ASSERT_TRUE(t->PutString("TEXTO", "EMPRESA").ok());
     ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 4, 2500000).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
     // Chosen and reserved as the family loop does.
     shell::DrawMenuBackground(w().sh());
     areas.Select(store::kAreaLista);
@@ -89,7 +89,7 @@ class DirectScreenTest : public ::testing::Test {
   std::string Renimpres() {
     EXPECT_TRUE(store::GotoDeclarant(w().areas(), 7, 1));
     std::string v;
-    w().areas().At(store::kAreaLista)->GetString("RENIMPRES", &v);
+    EXPECT_TRUE(w().areas().At(store::kAreaLista)->GetString("RENIMPRES", &v).ok());
     return v;
   }
   std::string File() { return dir_.path() + "/root/AEAT/100/100007_1.REN"; }
@@ -154,7 +154,7 @@ TEST_F(DirectScreenTest, FinishedWealthIsPreparedAndMarked) {
   auto patimpres = [this]() {
     EXPECT_TRUE(store::GotoDeclarant(w().areas(), 7, 1));
     std::string v;
-    w().areas().At(store::kAreaLista)->GetString("PATIMPRES", &v);
+    EXPECT_TRUE(w().areas().At(store::kAreaLista)->GetString("PATIMPRES", &v).ok());
     return v;
   };
   const std::string file = dir_.path() + "/root/AEAT/714/714007_1.PAT";

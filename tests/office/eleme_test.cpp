@@ -240,17 +240,17 @@ TEST_F(ElemeTest, TheComparativeReportOfAnIndividualReturnAndOfOneNotComputed) {
   // An individual return shows the first declarant's record alone.
   ASSERT_TRUE(store::SeekFamily(w().areas(), kFamily));
   table::Table* t = w().areas().At(store::kAreaLista);
-  ASSERT_TRUE(table::RECLOCK(w().areas(), 0));
+  ASSERT_TRUE(table::RECLOCK(w().areas(), 0).ok());
   ASSERT_TRUE(t->PutString("ELEDECLAR", "I").ok());
   ASSERT_TRUE(t->Commit().ok());
   ASSERT_TRUE(store::GotoDeclarant(w().areas(), kFamily, 1));
-  ASSERT_TRUE(table::RECLOCK(w().areas(), 0));
+  ASSERT_TRUE(table::RECLOCK(w().areas(), 0).ok());
   ASSERT_TRUE(t->PutNumberScaled("CUOTA", 2, 1234567).ok());
   ASSERT_TRUE(t->PutString("TIPDECLAR", "O").ok());
   ASSERT_TRUE(t->PutString("OBLDEC", "+").ok());
   ASSERT_TRUE(t->PutString("RENIMPRES", "+ ").ok());
   ASSERT_TRUE(t->Commit().ok());
-  w().areas().UnlockAll();
+  EXPECT_TRUE(w().areas().UnlockAll().ok());
   lines = report();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[6], "DECLARACION INDIVIDUAL  . . . . . . . .    12,345.67   ORDIN.   SI     SI");

@@ -28,8 +28,8 @@ Outcome Families(const std::string& dir, std::vector<std::string> args) {
   r.status = FamiliesCommand(dir, args, out, err);
   std::fclose(out);
   std::fclose(err);
-  os::ReadWholeFile(tmp.File("out"), &r.out);
-  os::ReadWholeFile(tmp.File("err"), &r.err);
+  EXPECT_TRUE(os::ReadWholeFile(tmp.File("out"), &r.out).ok());
+  EXPECT_TRUE(os::ReadWholeFile(tmp.File("err"), &r.err).ok());
   return r;
 }
 
@@ -54,7 +54,7 @@ class FamiliesTest : public ::testing::Test {
     w.AddFamily(3, {{0, "PEREZ \"EL CHICO\" LUIS"}, {1, "PEREZ \"EL CHICO\" LUIS"}, {2, "SANZ MAR"}},
                 {{"ELEDECLAR", "S"}}, "+ ");
     w.AddFamily(4, {{0, "NUEVO NUEVO PEDRO"}, {1, "NUEVO NUEVO PEDRO"}}, {{"ELEDECLAR", "0"}});
-    w.areas().CloseAll();
+    EXPECT_TRUE(w.areas().CloseAll().ok());
   }
   TempDir dir_;
 };

@@ -331,7 +331,7 @@ TEST_F(FeesTest, TwoWorkstationsNeverShareOrSkipANumber) {
   constexpr int kPrepared = 30, kTyped = 15;
   for (int f = 1; f <= kPrepared; ++f)
     Prepared(f, 1, 0, {L("P", "+", "+", 1.00_eur), FeeLine(), FeeLine()});
-  w().areas().UnlockAll();
+  EXPECT_TRUE(w().areas().UnlockAll().ok());
   const std::string dir = dir_.path();
   auto child = [&](int which) -> int {
     table::WorkAreas areas;

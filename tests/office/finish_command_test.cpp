@@ -58,8 +58,8 @@ Outcome Finish(const std::string& dir, std::vector<std::string> args) {
   r.status = FinishCommand(dir, args, out, err);
   std::fclose(out);
   std::fclose(err);
-  os::ReadWholeFile(tmp.File("out"), &r.out);
-  os::ReadWholeFile(tmp.File("err"), &r.err);
+  EXPECT_TRUE(os::ReadWholeFile(tmp.File("out"), &r.out).ok());
+  EXPECT_TRUE(os::ReadWholeFile(tmp.File("err"), &r.err).ok());
   return r;
 }
 
@@ -67,22 +67,23 @@ Outcome Finish(const std::string& dir, std::vector<std::string> args) {
 std::vector<std::vector<std::pair<std::string, std::string>>> Records(table::WorkAreas& areas) {
   std::vector<std::vector<std::pair<std::string, std::string>>> out;
   table::Table* t = areas.At(store::kAreaLista);
-  store::ForEachWithPrefix(*t, "", [&](table::Table& r) {
+  const Status walked = store::ForEachWithPrefix(*t, "", [&](table::Table& r) {
     std::vector<std::pair<std::string, std::string>> rec;
     for (const auto& f : r.structure()) {
       std::string v;
-      r.GetString(f.name, &v);
+      EXPECT_TRUE(r.GetString(f.name, &v).ok());
       if (f.name != "CARACTER") rec.emplace_back(f.name, v);
     }
     out.push_back(rec);
     return true;
   });
+  EXPECT_TRUE(walked.ok());
   return out;
 }
 
 std::string Bytes(const std::string& path) {
   std::string s;
-  os::ReadWholeFile(path, &s);
+  EXPECT_TRUE(os::ReadWholeFile(path, &s).ok());
   return s;
 }
 
@@ -106,7 +107,7 @@ TEST(FinishCommand, LeavesTheSameRecordsAsTheKeyboard) {
     Station c(command_dir.path());
     c.Start();
     Family(c);
-    c.areas().CloseAll();
+    EXPECT_TRUE(c.areas().CloseAll().ok());
   }
   const Outcome r = Finish(command_dir.path(), {"7", "--filing", "S", "--split", "+", "--compensate",
                                             "+", "--wealth", "+"});
@@ -121,7 +122,7 @@ TEST(FinishCommand, LeavesTheSameRecordsAsTheKeyboard) {
   // The command gave the family back.
   EXPECT_TRUE(store::SeekFamily(areas, kFamily));
   std::string mark;
-  areas.At(store::kAreaLista)->GetString("CARACTER", &mark);
+  EXPECT_TRUE(areas.At(store::kAreaLista)->GetString("CARACTER", &mark).ok());
   EXPECT_EQ(mark, "  ");
 
   // The summary says what is stored.
@@ -145,7 +146,7 @@ TEST(FinishCommand, StoredFiguresAreThoseOfTheComputation) {
     Station c(dir.path());
     c.Start();
     Family(c);
-    c.areas().CloseAll();
+    EXPECT_TRUE(c.areas().CloseAll().ok());
   }
   const Outcome r = Finish(dir.path(), {"7", "--filing", "C"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -157,13 +158,13 @@ TEST(FinishCommand, StoredFiguresAreThoseOfTheComputation) {
   auto amount = [&](int decl, const char* field) {
     EXPECT_TRUE(store::GotoDeclarant(areas, kFamily, decl));
     int64_t cents = 0;
-    areas.At(store::kAreaLista)->GetNumberScaled(field, 2, &cents);
+    EXPECT_TRUE(areas.At(store::kAreaLista)->GetNumberScaled(field, 2, &cents).ok());
     return Money::FromCents(cents);
   };
   auto text = [&](int decl, const char* field) {
     EXPECT_TRUE(store::GotoDeclarant(areas, kFamily, decl));
     std::string v;
-    areas.At(store::kAreaLista)->GetString(field, &v);
+    EXPECT_TRUE(areas.At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   };
   using namespace calc::liq;
@@ -236,7 +237,7 @@ TEST(FinishCommand, WealthFiguresAreThoseOfTheWealthComputation) {
       Station c(dir.path());
       c.Start();
       Family(c);
-      c.areas().CloseAll();
+      EXPECT_TRUE(c.areas().CloseAll().ok());
     }
     const Outcome r = Finish(dir.path(), {"7", "--filing", filing, "--wealth", "+"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -259,9 +260,9 @@ TEST(FinishCommand, WealthFiguresAreThoseOfTheWealthComputation) {
       ASSERT_TRUE(store::GotoDeclarant(areas, kFamily, decl));
       std::string oblig, state;
       int64_t impopat = 0;
-      areas.At(store::kAreaLista)->GetString("PATOBLIG", &oblig);
-      areas.At(store::kAreaLista)->GetString("PATIMPRES", &state);
-      areas.At(store::kAreaLista)->GetNumberScaled("IMPOPAT", 2, &impopat);
+      EXPECT_TRUE(areas.At(store::kAreaLista)->GetString("PATOBLIG", &oblig).ok());
+      EXPECT_TRUE(areas.At(store::kAreaLista)->GetString("PATIMPRES", &state).ok());
+      EXPECT_TRUE(areas.At(store::kAreaLista)->GetNumberScaled("IMPOPAT", 2, &impopat).ok());
       EXPECT_EQ(oblig, s.MOBLDEC) << decl;
       EXPECT_EQ(state, "- ");
       EXPECT_EQ(Money::FromCents(impopat), s.MBASLIQ);
@@ -273,7 +274,7 @@ TEST(FinishCommand, WealthFiguresAreThoseOfTheWealthComputation) {
     EXPECT_FALSE(full.is_zero());
     ASSERT_TRUE(store::SeekFamily(areas, kFamily));
     std::string state;
-    areas.At(store::kAreaLista)->GetString("PATIMPRES", &state);
+    EXPECT_TRUE(areas.At(store::kAreaLista)->GetString("PATIMPRES", &state).ok());
     EXPECT_EQ(state, "- ");
   }
 }
@@ -309,6 +310,56 @@ TEST(FinishCommand, AFailedWriteIsReportedAndNothingClaimsSuccess) {
     EXPECT_FALSE(r.err.empty());
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+}
+
+// Finishing is all or nothing: whichever write of the finishing fails, the
+// family's records are afterwards either all as they were or all finished
+// (the failure came after the work, e.g. on closing), never half-way.
+TEST(FinishCommand, AWriteFaultLeavesTheRecordsAsTheyWereOrAllFinished) {
+  using Records_t = std::vector<std::vector<std::pair<std::string, std::string>>>;
+  const std::vector<std::string> args = {"7", "--filing", "S", "--split", "+", "--compensate", "+"};
+  auto fresh = [](TempDir& dir) {
+    Station w(dir.path());
+    w.Start();
+    Family(w, "0 ");  // no wealth return: the income finishing alone
+    ASSERT_TRUE(w.areas().CloseAll().ok());
+  };
+  auto records = [](const TempDir& dir) {
+    table::WorkAreas areas;
+    EXPECT_TRUE(store::OpenPermanentTables(dir.path(), areas).ok());
+    Records_t r = Records(areas);
+    EXPECT_TRUE(areas.CloseAll().ok());
+    return r;
+  };
+  TempDir ref;
+  fresh(ref);
+  const Records_t before = records(ref);
+  ASSERT_EQ(Finish(ref.path(), args).status, 0);
+  const Records_t finished = records(ref);
+  ASSERT_NE(before, finished);
+
+  int undone = 0;
+  for (int nth = 1; nth <= 60; ++nth) {
+    SCOPED_TRACE(nth);
+    TempDir dir;
+    fresh(dir);
+    Outcome r;
+    {
+      os::fault::Armed fail(os::fault::Op::kWrite, nth, EIO);
+      r = Finish(dir.path(), args);
+    }
+    const Records_t after = records(dir);
+    if (r.status == 0) {
+      EXPECT_EQ(after, finished);
+      break;  // the fault fell after the last write
+    }
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_TRUE(after == before || after == finished) << r.err;
+    if (after == before) ++undone;
+  }
+  // Most faults fall inside the finishing, whose writes were put back.
+  EXPECT_GT(undone, 5);
 }
 
 TEST(FinishCommand, RefusedCallsWriteNothing) {

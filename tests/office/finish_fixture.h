@@ -123,7 +123,7 @@ class Station {
                  const std::string& patimpres = "0 ") {
     areas_.Select(store::kAreaLista);
     for (const auto& p : people) {
-      ASSERT_TRUE(table::ADDREC(areas_, 0));
+      ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
       table::Table* t = areas_.Current();
       Put(t->PutNumber("RENTANUM", family));
       Put(t->PutNumber("DECLANUM", p.decl));
@@ -140,7 +140,7 @@ class Station {
       }
       Put(t->Commit());
     }
-    areas_.UnlockAll();
+    EXPECT_TRUE(areas_.UnlockAll().ok());
   }
 
   // A RENTA18 item of a section and/or a wealth class.
@@ -149,7 +149,7 @@ class Station {
                 const std::string& texto = "ELEMENTO", const char* clave = "  ",
                 Money valor = Money(), int element = 1) {
     areas_.Select(store::kAreaRenta);
-    EXPECT_TRUE(table::ADDREC(areas_, 0));
+    EXPECT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     const uint32_t recno = t->RecNo();
     Put(t->PutNumber("RENTANUM", family));
@@ -161,7 +161,7 @@ class Station {
     Put(t->PutNumber("VALOR", valor.cents()));
     for (const auto& [n, amount] : values) Put(t->PutNumber(store::kRentaValorBase + n, amount.cents()));
     Put(t->Commit());
-    areas_.UnlockAll();
+    EXPECT_TRUE(areas_.UnlockAll().ok());
     areas_.Select(store::kAreaLista);
     return recno;
   }
@@ -233,7 +233,7 @@ class Station {
   std::string Field(int family, int decl, const char* field) {
     EXPECT_TRUE(store::GotoDeclarant(areas_, family, decl)) << family << "/" << decl;
     std::string v;
-    areas_.At(store::kAreaLista)->GetString(field, &v);
+    EXPECT_TRUE(areas_.At(store::kAreaLista)->GetString(field, &v).ok());
     return v;
   }
   Money Amount(int family, int decl, const char* field) {

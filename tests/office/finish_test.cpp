@@ -363,12 +363,12 @@ TEST_F(FinishTest, BankAccountsAreAddedChangedAndDeletedWhenEmptied) {
   auto account = [&](int decl) -> std::string {
     table::Table* t = w().areas().At(store::kAreaRenta);
     std::string text;
-    t->SetOrder(store::kOrderFamilyDeclClass);
+    EXPECT_TRUE(t->SetOrder(store::kOrderFamilyDeclClass).ok());
     if (t->Seek(store::DeclarantKey(kFamily, decl) + "BA").ok() && t->Found())
-      t->GetString("TEXTO", &text);
+      EXPECT_TRUE(t->GetString("TEXTO", &text).ok());
     else
       text = "(none)";
-    t->SetOrder(store::kOrderFamilyDeclSection);
+    EXPECT_TRUE(t->SetOrder(store::kOrderFamilyDeclSection).ok());
     return text.substr(0, 22);
   };
   // A new account of the couple (0): edited at once, saved with a blank.

@@ -34,8 +34,8 @@ Outcome Capture(F run) {
   r.status = run(out, err);
   std::fclose(out);
   std::fclose(err);
-  os::ReadWholeFile(tmp.File("out"), &r.out);
-  os::ReadWholeFile(tmp.File("err"), &r.err);
+  EXPECT_TRUE(os::ReadWholeFile(tmp.File("out"), &r.out).ok());
+  EXPECT_TRUE(os::ReadWholeFile(tmp.File("err"), &r.err).ok());
   return r;
 }
 
@@ -67,7 +67,7 @@ TEST_F(InstallTest, LeavesTablesSettingsAndIndexesReady) {
   table::IndexReport report;
   ASSERT_TRUE(store::OpenPermanentTables(data_, areas, &report).ok());
   EXPECT_TRUE(report.built_missing.empty());
-  areas.CloseAll();
+  EXPECT_TRUE(areas.CloseAll().ok());
   // A second install of the same release keeps the tables and is harmless.
   EXPECT_EQ(RunCommandLine({"install", data_}), 0);
   EXPECT_TRUE(os::FileExists(os::JoinPath(data_, "LISTA18.DBF")));
@@ -82,7 +82,7 @@ TEST_F(InstallTest, CalcFinishAndPrepareWorkRightAfterInstall) {
     ASSERT_TRUE(store::OpenPermanentTables(data_, w.areas()).ok());
     w.AddFamily(4, {{0, "GARCIA LOPEZ JUAN"}, {1, "GARCIA LOPEZ JUAN"}});
     w.Work(4, 1, 25000.00_eur, 3000.00_eur);
-    w.areas().CloseAll();
+    EXPECT_TRUE(w.areas().CloseAll().ok());
   }
   const Outcome calc = Capture([&](FILE* o, FILE* e) {
     return calc::CalcCommand(data_, {"4", "1"}, o, e);

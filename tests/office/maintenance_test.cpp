@@ -30,7 +30,7 @@ class MaintenanceTest : public ::testing::Test {
       AddItem(family, 1, "A ");
       AddItem(family, 1, "C1");
     }
-    w_->areas().UnlockAll();
+    EXPECT_TRUE(w_->areas().UnlockAll().ok());
   }
   std::unique_ptr<Workstation> Start() {
     auto w = std::make_unique<Workstation>(dir_.path());
@@ -40,7 +40,7 @@ class MaintenanceTest : public ::testing::Test {
   void AddPerson(int family, int decl, const char* mark) {
     table::WorkAreas& a = w_->areas();
     a.Select(store::kAreaLista);
-    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(table::ADDREC(a, 0).ok());
     ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
     ASSERT_TRUE(a.Current()->PutString("CARACTER", mark).ok());
@@ -49,7 +49,7 @@ class MaintenanceTest : public ::testing::Test {
   void AddItem(int family, int decl, const char* section) {
     table::WorkAreas& a = w_->areas();
     a.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(table::ADDREC(a, 0).ok());
     ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
     ASSERT_TRUE(a.Current()->PutString("APARTADO", section).ok());
@@ -59,13 +59,14 @@ class MaintenanceTest : public ::testing::Test {
   std::string Mark(Workstation& w, int family) {
     EXPECT_TRUE(store::SeekFamily(w.areas(), family));
     std::string v;
-    w.areas().At(store::kAreaLista)->GetString("CARACTER", &v);
+    EXPECT_TRUE(w.areas().At(store::kAreaLista)->GetString("CARACTER", &v).ok());
     return v;
   }
   int Items(Workstation& w, int family) {
     int n = 0;
-    store::ForEachWithPrefix(*w.areas().At(store::kAreaRenta), store::FamilyKey(family),
-                             [&](Table&) { ++n; return true; });
+    EXPECT_TRUE(store::ForEachWithPrefix(*w.areas().At(store::kAreaRenta), store::FamilyKey(family),
+                                         [&](Table&) { ++n; return true; })
+                    .ok());
     return n;
   }
   TempDir dir_;
@@ -121,14 +122,14 @@ TEST_F(MaintenanceTest, AnotherWorkstationRunningStopsMaintenance) {
   EXPECT_EQ(Items(*w_, 3), 2);
   // Nobody else can start while maintenance runs, and after it the
   // tables are shared again.
-  other->areas().CloseAll();
+  EXPECT_TRUE(other->areas().CloseAll().ok());
   other.reset();
   ASSERT_TRUE(table::LockMaintenanceTables(w_->areas()));
   Workstation late(dir_.path());
   EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), late.areas()).IsLocked());
   table::EndMaintenance(w_->areas());
   EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), late.areas()).ok());
-  late.areas().CloseAll();
+  EXPECT_TRUE(late.areas().CloseAll().ok());
   // With everyone out, the family's mark was stale: it can be deleted.
   w_->s().MOPCION = "3";
   w_->Type("3");
@@ -161,10 +162,10 @@ TEST_F(MaintenanceTest, DeletingAFamilyKeepsItsNumberTaken) {
 TEST_F(MaintenanceTest, DeletingAsksAgainForAnArchivedFamily) {
   table::WorkAreas& a = w_->areas();
   ASSERT_TRUE(store::SeekFamily(a, 2));
-  ASSERT_TRUE(table::RECLOCK(a, 0));
+  ASSERT_TRUE(table::RECLOCK(a, 0).ok());
   ASSERT_TRUE(a.Current()->PutString("RENIMPRES", " 4").ok());
   ASSERT_TRUE(a.Current()->Commit().ok());
-  a.UnlockAll();
+  EXPECT_TRUE(a.UnlockAll().ok());
   w_->s().MOPCION = "3";
   w_->Type("2");
   w_->con().Press(kEnter);
@@ -270,16 +271,16 @@ TEST_F(MaintenanceTest, RecoveryBringsLastYearsFamiliesIntoAnEmptyYear) {
   ASSERT_TRUE(store::SeekFamily(a, 12));
   Table* l = a.At(store::kAreaLista);
   std::string v;
-  l->GetString("ELEDECLAR", &v);
+  EXPECT_TRUE(l->GetString("ELEDECLAR", &v).ok());
   EXPECT_EQ(v, "0");
-  l->GetString("CARACTER", &v);
+  EXPECT_TRUE(l->GetString("CARACTER", &v).ok());
   EXPECT_EQ(v, "  ");
-  l->GetString("PATIMPRES", &v);
+  EXPECT_TRUE(l->GetString("PATIMPRES", &v).ok());
   EXPECT_EQ(v, "0 ");
   int64_t n = -1;
-  l->GetNumber("CUOTA", &n);
+  EXPECT_TRUE(l->GetNumber("CUOTA", &n).ok());
   EXPECT_EQ(n, 0);
-  l->GetNumber("DIAS", &n);
+  EXPECT_TRUE(l->GetNumber("DIAS", &n).ok());
   EXPECT_EQ(n, 365);
   // Items: the property, the wealth item and the bank account; the plain
   // income item is not carried over.
@@ -287,16 +288,16 @@ TEST_F(MaintenanceTest, RecoveryBringsLastYearsFamiliesIntoAnEmptyYear) {
   ASSERT_TRUE(r->SetOrder(0).ok());
   ASSERT_TRUE(r->GoTop().ok());
   std::vector<std::string> kept;
-  for (; !r->Eof(); r->Skip(1)) {
+  for (bool ok = true; ok && !r->Eof(); ok = r->Skip(1).ok()) {
     std::string ap, cl;
     int64_t valor, ant, v1, v2, v20;
-    r->GetString("APARTADO", &ap);
-    r->GetString("CLAVE", &cl);
-    r->GetNumber("VALOR", &valor);
-    r->GetNumber("VALORANT", &ant);
-    r->GetNumber("VALOR1", &v1);
-    r->GetNumber("VALOR2", &v2);
-    r->GetNumber("VALOR20", &v20);
+    EXPECT_TRUE(r->GetString("APARTADO", &ap).ok());
+    EXPECT_TRUE(r->GetString("CLAVE", &cl).ok());
+    EXPECT_TRUE(r->GetNumber("VALOR", &valor).ok());
+    EXPECT_TRUE(r->GetNumber("VALORANT", &ant).ok());
+    EXPECT_TRUE(r->GetNumber("VALOR1", &v1).ok());
+    EXPECT_TRUE(r->GetNumber("VALOR2", &v2).ok());
+    EXPECT_TRUE(r->GetNumber("VALOR20", &v20).ok());
     kept.push_back(ap + "/" + cl);
     EXPECT_EQ(valor, 0);
     EXPECT_EQ(v1, 0);

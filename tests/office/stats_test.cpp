@@ -44,7 +44,7 @@ class StatsTest : public ::testing::Test {
     table::WorkAreas& areas = w().areas();
     for (int d = 0; d <= 1; ++d) {
       areas.Select(store::kAreaLista);
-      ASSERT_TRUE(table::ADDREC(areas, 0));
+      ASSERT_TRUE(table::ADDREC(areas, 0).ok());
       table::Table* t = areas.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", 3).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", d).ok());
@@ -56,7 +56,7 @@ class StatsTest : public ::testing::Test {
       ASSERT_TRUE(t->Commit().ok());
     }
     WorkItem(areas.At(store::kAreaRenta), amount);
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
     areas.Select(store::kAreaLista);
   }
   static void WorkItem(table::Table* t, Money amount) {
@@ -67,7 +67,7 @@ class StatsTest : public ::testing::Test {
     ASSERT_TRUE(t->PutString("TEXTO", "EMPRESA").ok());
     ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + 4, amount.cents()).ok());
     ASSERT_TRUE(t->Commit().ok());
-    t->Unlock();
+    EXPECT_TRUE(t->Unlock().ok());
   }
   // Last year's item file, without its indexes.
   void LastYear(Money amount) {

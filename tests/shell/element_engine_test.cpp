@@ -304,7 +304,7 @@ TEST_F(ElementEngineTest, SavingMarksTheWealthReturnInPreparation) {
     Add("ALGO", "1");
     // After the save work area 5 is on the declarant's record.
     int64_t decl = -1;
-    areas().At(store::kAreaLista)->GetNumber("DECLANUM", &decl);
+    EXPECT_TRUE(areas().At(store::kAreaLista)->GetNumber("DECLANUM", &decl).ok());
     EXPECT_EQ(decl, 1);
     EXPECT_EQ(Head("PATIMPRES"), c.after) << c.before;
     EXPECT_EQ(Head("CARACTER"), "R ");  // the reservation stays

@@ -31,7 +31,7 @@ class RangeTest : public ::testing::Test {
     areas.Select(store::kAreaLista);
     for (const auto& [family, name] : {std::pair{3, "TRES"}, std::pair{7, "SIETE"}}) {
       for (int decl = 0; decl <= 1; ++decl) {
-        ASSERT_TRUE(table::ADDREC(areas, 0));
+        ASSERT_TRUE(table::ADDREC(areas, 0).ok());
         table::Table* t = areas.Current();
         ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
         ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -39,7 +39,7 @@ class RangeTest : public ::testing::Test {
         ASSERT_TRUE(t->Commit().ok());
       }
     }
-    areas.UnlockAll();
+    EXPECT_TRUE(areas.UnlockAll().ok());
   }
   // Keys: digits typed as they are, "E" Enter, "X" Escape.
   void Keys(const std::string& keys) {

@@ -76,7 +76,7 @@ TEST_F(RedTest, PendingResidenceAnswerAsksAgainAtTheNextStart) {
     ASSERT_TRUE(RedStartUp(w.sh()));
     EXPECT_TRUE(os::FileExists(F("RENRESID.NEG")));
     EXPECT_FALSE(os::FileExists(F("RENRESID.POS")));
-    w.areas().CloseAll();
+    EXPECT_TRUE(w.areas().CloseAll().ok());
   }
 }
 
@@ -91,7 +91,7 @@ TEST_F(RedTest, ImportOptionIsOfferedOnlyWhileAnExportFileExists) {
     RedMainMenu(w.sh(), routines_);
     EXPECT_EQ(w.At(16, 18, 21) == "[5] Importar Ficheros", present);
     EXPECT_EQ(w.s().mem.MMEMIMPOR, present ? "+" : "-");
-    w.areas().CloseAll();
+    EXPECT_TRUE(w.areas().CloseAll().ok());
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(RedTest, FamilyMenuChecksTheStatesBeforeEachOption) {
     ASSERT_TRUE(RedStartUp(w.sh()));
     table::WorkAreas& a = w.areas();
     for (int decl : {0, 1}) {
-      ASSERT_TRUE(table::ADDREC(a, 0));
+      ASSERT_TRUE(table::ADDREC(a, 0).ok());
       table::Table* t = a.Current();
       ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
       ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -255,7 +255,7 @@ TEST_F(RedTest, FamilyMenuChecksTheStatesBeforeEachOption) {
       ASSERT_TRUE(t->PutString("PATIMPRES", c.patimpres).ok());
       ASSERT_TRUE(t->Commit().ok());
     }
-    a.UnlockAll();
+    EXPECT_TRUE(a.UnlockAll().ok());
     w.Type("1" + std::to_string(family));
     w.con().Press(kEnter);
     w.Type(std::string(1, c.option));
@@ -267,9 +267,9 @@ TEST_F(RedTest, FamilyMenuChecksTheStatesBeforeEachOption) {
     // The family was released when the script ran out.
     ASSERT_TRUE(store::SeekFamily(a, family));
     std::string mark;
-    a.At(store::kAreaLista)->GetString("CARACTER", &mark);
+    EXPECT_TRUE(a.At(store::kAreaLista)->GetString("CARACTER", &mark).ok());
     EXPECT_EQ(mark, "  ");
-    a.CloseAll();
+    EXPECT_TRUE(a.CloseAll().ok());
   }
 }
 

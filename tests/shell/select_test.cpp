@@ -36,7 +36,7 @@ void AddFamily(table::WorkAreas& areas, int family, const std::vector<Person>& p
                const std::vector<std::pair<const char*, const char*>>& head_fields = {}) {
   areas.Select(store::kAreaLista);
   for (const auto& p : people) {
-    ASSERT_TRUE(table::ADDREC(areas, 0));
+    ASSERT_TRUE(table::ADDREC(areas, 0).ok());
     Table* t = areas.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", p.decl).ok());
@@ -47,7 +47,7 @@ void AddFamily(table::WorkAreas& areas, int family, const std::vector<Person>& p
       for (const auto& [f, v] : head_fields) ASSERT_TRUE(t->PutString(f, v).ok()) << f;
     ASSERT_TRUE(t->Commit().ok());
   }
-  areas.UnlockAll();
+  EXPECT_TRUE(areas.UnlockAll().ok());
 }
 
 class SelectTest : public ::testing::Test {
@@ -61,7 +61,7 @@ class SelectTest : public ::testing::Test {
   std::string Caracter(int family) {
     EXPECT_TRUE(store::SeekFamily(w().areas(), family));
     std::string v;
-    w().areas().At(store::kAreaLista)->GetString("CARACTER", &v);
+    EXPECT_TRUE(w().areas().At(store::kAreaLista)->GetString("CARACTER", &v).ok());
     return v;
   }
   TempDir dir_;
@@ -318,13 +318,13 @@ TEST_F(SelectTest, DeclarantTableMarksDeclarantsWithItemsOfTheSection) {
   table::WorkAreas& a = w().areas();
   a.Select(store::kAreaRenta);
   for (int decl : {0, 2}) {
-    ASSERT_TRUE(table::ADDREC(a, 0));
+    ASSERT_TRUE(table::ADDREC(a, 0).ok());
     ASSERT_TRUE(a.Current()->PutNumber("RENTANUM", 21).ok());
     ASSERT_TRUE(a.Current()->PutNumber("DECLANUM", decl).ok());
     ASSERT_TRUE(a.Current()->PutString("APARTADO", "A ").ok());
     ASSERT_TRUE(a.Current()->Commit().ok());
   }
-  a.UnlockAll();
+  EXPECT_TRUE(a.UnlockAll().ok());
   a.Select(store::kAreaLista);
   w().s().MMENSAJE = "";
   w().Type("21");
@@ -343,7 +343,7 @@ TEST_F(SelectTest, DeclarantTableMarksDeclarantsWithItemsOfTheSection) {
 // workstation that ended would leave a mark the other may clear).
 TEST_F(SelectTest, TwoWorkstationsNeverReserveTheSameFamily) {
   AddFamily(w().areas(), 30, {{0, "COMPARTIDA"}, {1, "COMPARTIDA"}});
-  w().areas().CloseAll();
+  EXPECT_TRUE(w().areas().CloseAll().ok());
   int go[2], tried[2], leave[2];
   ASSERT_EQ(::pipe(go), 0);
   ASSERT_EQ(::pipe(tried), 0);

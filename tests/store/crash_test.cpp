@@ -31,7 +31,8 @@ class RegisterCrashTest : public ::testing::Test {
   }
 
   static bool AddHead(WorkAreas& areas, int family) {
-    if (!areas.Select(kAreaLista).ok() || !table::ADDREC(areas, 0)) return false;
+    areas.Select(kAreaLista);
+    if (!table::ADDREC(areas, 0).ok()) return false;
     Table* t = areas.Current();
     return t->PutNumber("RENTANUM", family).ok() && t->PutNumber("DECLANUM", 0).ok() && t->Commit().ok() &&
            t->Unlock().ok();

@@ -39,8 +39,8 @@ class FamilyStateTest : public ::testing::Test {
 
   // A record of family 5 for declarant `decl` (0: the head record).
   uint32_t Add(int decl) {
-    EXPECT_TRUE(areas_.Select(kAreaLista).ok());
-    EXPECT_TRUE(table::ADDREC(areas_, 0));
+    areas_.Select(kAreaLista);
+    EXPECT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     EXPECT_TRUE(t->PutNumber("RENTANUM", 5).ok());
     EXPECT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -107,9 +107,10 @@ TEST_F(FamilyStateTest, SetOnlyFromTheStateAskedFor) {
 // failed write of the record is reported as well.
 TEST_F(FamilyStateTest, LockAndWriteFailuresAreReported) {
   {
+    // A fault of the lock system is its own error, not another user.
     os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
     const Status st = SetState(areas_, record_, field::kEledeclar, kIncomeInPreparation);
-    EXPECT_TRUE(st.IsLocked()) << st.ToString();
+    EXPECT_TRUE(st.IsIOError()) << st.ToString();
   }
   EXPECT_EQ(Stored(field::kEledeclar), "0");
   {
@@ -126,7 +127,7 @@ TEST_F(FamilyStateTest, LockAndWriteFailuresAreReported) {
 // the record) writes nothing.
 TEST_F(FamilyStateTest, RefusedLockOfTheCallerWritesNothing) {
   const Status st =
-      SetState(areas_, record_, field::kEledeclar, kIncomeInPreparation, [] { return false; });
+      SetState(areas_, record_, field::kEledeclar, kIncomeInPreparation, [] { return Status::Locked("held"); });
   EXPECT_TRUE(st.IsLocked()) << st.ToString();
   EXPECT_EQ(Stored(field::kEledeclar), "0");
 }
@@ -162,7 +163,7 @@ TEST_F(FamilyStateTest, MarkPrintedEachReturnUnderItsLock) {
     os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
     const Status st =
         MarkPrinted(areas_, field::kRenimpres, {{first_, "- "}, {spouse_, "- "}}, lock);
-    EXPECT_TRUE(st.IsLocked()) << st.ToString();
+    EXPECT_TRUE(st.IsIOError()) << st.ToString();  // the lock system's fault, not another user
   }
   EXPECT_EQ(Stored(field::kRenimpres, first_), "+O");  // its lock failed
   EXPECT_EQ(Stored(field::kRenimpres, spouse_), "- ");

@@ -217,7 +217,7 @@ TEST(ItemGroupTest, TotalsAndSearchStayInsideTheGroup) {
 
   // A damaged amount (the "*" fill of an overflow typed into the file)
   // counts as 0 and is reported; the pass goes on to the end of the group.
-  areas.CloseAll();
+  EXPECT_TRUE(areas.CloseAll().ok());
   std::string bytes;
   ASSERT_TRUE(os::ReadWholeFile(dir.File(kRenta18), &bytes).ok());
   const size_t header = static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;

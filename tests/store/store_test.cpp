@@ -32,8 +32,8 @@ class StoreTest : public ::testing::Test {
   }
 
   void AddItem(int family, int decl, const char* section, int64_t amount_cents) {
-    ASSERT_TRUE(areas_.Select(kAreaRenta).ok());
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    areas_.Select(kAreaRenta);
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -43,8 +43,8 @@ class StoreTest : public ::testing::Test {
   }
 
   void AddPerson(int family, int decl) {
-    ASSERT_TRUE(areas_.Select(kAreaLista).ok());
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    areas_.Select(kAreaLista);
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -94,7 +94,7 @@ TEST_F(StoreTest, GroupPrefixNeverReachesNeighbouringFamilies) {
   AddItem(5, 1, "B ", 5);
   AddItem(5, 1, "A ", 6);
   ASSERT_EQ(GroupPrefix(5, 1, "A "), "  51A");
-  ASSERT_TRUE(areas_.Select(kAreaRenta).ok());
+  areas_.Select(kAreaRenta);
   std::vector<int64_t> seen;
   ASSERT_TRUE(ForEachWithPrefix(*areas_.Current(), GroupPrefix(5, 1, "A "), [&](Table& t) {
                 int64_t v = 0;
@@ -127,7 +127,7 @@ TEST_F(StoreTest, DeclarantIsFoundFromTheHeadRecordAndDeletedOnesAreSkipped) {
   EXPECT_FALSE(GotoDeclarant(areas_, 8, 2));
   EXPECT_FALSE(GotoDeclarant(areas_, 9, 0));
   ASSERT_TRUE(GotoDeclarant(areas_, 7, 2));
-  ASSERT_TRUE(table::RECLOCK(areas_, 0));
+  ASSERT_TRUE(table::RECLOCK(areas_, 0).ok());
   ASSERT_TRUE(areas_.Current()->Delete().ok());
   ASSERT_TRUE(areas_.Current()->Commit().ok());
   EXPECT_FALSE(GotoDeclarant(areas_, 7, 2));
@@ -142,9 +142,9 @@ TEST_F(StoreTest, FamilyCounterLivesInCharacters61To63OfRecordOne) {
   int n = -1;
   ASSERT_TRUE(ReadFamilyCounter(*texto, &n).ok());
   EXPECT_EQ(n, 0);
-  ASSERT_TRUE(areas_.Select(kAreaTexto).ok());
+  areas_.Select(kAreaTexto);
   ASSERT_TRUE(texto->GoTo(1).ok());
-  ASSERT_TRUE(table::RECLOCK(areas_, 0));
+  ASSERT_TRUE(table::RECLOCK(areas_, 0).ok());
   ASSERT_TRUE(WriteFamilyCounter(*texto, 42).ok());
   std::string text;
   ASSERT_TRUE(texto->GetString("TEXTO", &text).ok());

@@ -100,7 +100,7 @@ class PdfRoute : public testing::ViewerTest {
     return path;
   }
   void TearDown() override {
-    if (!script_.empty()) os::RemoveFile(script_);
+    if (!script_.empty()) EXPECT_TRUE(os::RemoveFile(script_).ok());
     testing::ViewerTest::TearDown();
   }
   std::string script_;
@@ -173,7 +173,7 @@ TEST_F(PdfRoute, ExternalProgramOpensThePdfWhenTheSettingsSaySo) {
   View({CharKey('+'), CharKey('1'), console::key::kEnter});
   std::string ran;
   ASSERT_TRUE(os::ReadWholeFile(seen, &ran).ok());
-  os::RemoveFile(seen);
+  EXPECT_TRUE(os::RemoveFile(seen).ok());
   char real[4096];
   ASSERT_NE(::realpath((dir() + "/PDF").c_str(), real), nullptr);
   EXPECT_EQ(ran, "1:VISRENTA-007.pdf:" + std::string(real) + "\n");

@@ -86,7 +86,7 @@ class ViewerTest : public ::testing::Test {
     con_.Press(console::key::kEnter);
     ASSERT_TRUE(shell::RedStartUp(sh()));
   }
-  void TearDown() override { areas_.CloseAll(); }
+  void TearDown() override { EXPECT_TRUE(areas_.CloseAll().ok()); }
 
   shell::Shell& sh() { return *shell_; }
   Session& s() { return session_; }
@@ -99,7 +99,7 @@ class ViewerTest : public ::testing::Test {
   void Person(int family, int decl, const Fields& text,
               const std::vector<std::pair<const char*, int64_t>>& numbers = {}) {
     areas_.Select(store::kAreaLista);
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -115,13 +115,13 @@ class ViewerTest : public ::testing::Test {
     }
     for (const auto& [f, v] : numbers) ASSERT_TRUE(t->PutNumber(f, v).ok()) << f;
     ASSERT_TRUE(t->Commit().ok());
-    areas_.UnlockAll();
+    EXPECT_TRUE(areas_.UnlockAll().ok());
   }
   // A RENTA18 item.
   void Item(int family, int decl, const char* apartado, Amounts values,
             const std::string& texto = "") {
     areas_.Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas_, 0));
+    ASSERT_TRUE(table::ADDREC(areas_, 0).ok());
     table::Table* t = areas_.Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -132,7 +132,7 @@ class ViewerTest : public ::testing::Test {
       ASSERT_TRUE(t->PutNumber(store::kRentaValorBase + n, amount.cents()).ok());
     }
     ASSERT_TRUE(t->Commit().ok());
-    areas_.UnlockAll();
+    EXPECT_TRUE(areas_.UnlockAll().ok());
     areas_.Select(store::kAreaLista);
   }
 

@@ -112,7 +112,7 @@ class ViewerScreens : public testing::ViewerTest {
     return path;
   }
   void TearDown() override {
-    for (const std::string& p : scripts_) os::RemoveFile(p);
+    for (const std::string& p : scripts_) EXPECT_TRUE(os::RemoveFile(p).ok());
     testing::ViewerTest::TearDown();
   }
   std::vector<std::string> scripts_;
@@ -338,7 +338,7 @@ TEST_F(ViewerScreens, TextFileHasTheScreenLines) {
   View({CharKey('+'), CharKey('3'), kEnter});
   std::string ran;
   ASSERT_TRUE(os::ReadWholeFile(seen, &ran).ok());
-  os::RemoveFile(seen);
+  EXPECT_TRUE(os::RemoveFile(seen).ok());
   char real[4096];
   ASSERT_NE(::realpath(dir().c_str(), real), nullptr);
   EXPECT_EQ(ran, "1:VISRENTA.TXT:" + std::string(real) + "\n");
@@ -653,10 +653,10 @@ TEST_F(ViewerScreens, SummaryWithAnEarlierSelfAssessment) {
     areas().Select(store::kAreaRenta);
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->GoTo(t->RecCount()).ok());
-    ASSERT_TRUE(table::RECLOCK(areas(), 0));
+    ASSERT_TRUE(table::RECLOCK(areas(), 0).ok());
     ASSERT_TRUE(t->Delete().ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     areas().Select(store::kAreaLista);
   }
 }

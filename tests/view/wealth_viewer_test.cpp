@@ -36,7 +36,7 @@ class WealthViewer : public testing::ViewerTest {
  protected:
   void WealthItem(int family, int decl, const char* clave, Money valor, const std::string& texto) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
     ASSERT_TRUE(t->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(t->PutNumber("DECLANUM", decl).ok());
@@ -45,7 +45,7 @@ class WealthViewer : public testing::ViewerTest {
     ASSERT_TRUE(t->PutString("TEXTO", texto).ok());
     ASSERT_TRUE(t->PutNumber("VALOR", valor.cents()).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     areas().Select(store::kAreaLista);
   }
 
@@ -213,8 +213,8 @@ TEST_F(WealthViewer, PrintedIntoTheTextFile) {
   std::string ran;
   ASSERT_TRUE(os::ReadWholeFile(seen, &ran).ok());
   EXPECT_EQ(ran, std::string(kVispatriFile) + "\n");
-  os::RemoveFile(seen);
-  os::RemoveFile(script);
+  EXPECT_TRUE(os::RemoveFile(seen).ok());
+  EXPECT_TRUE(os::RemoveFile(script).ok());
   std::string text;
   ASSERT_TRUE(os::ReadWholeFile(os::JoinPath(dir(), kVispatriFile), &text).ok());
   std::vector<size_t> at;

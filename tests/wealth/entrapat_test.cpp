@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "income/income_fixture.h"
+#include "platform/os/fault.h"
 #include "platform/os/file.h"
 
 namespace declarix::wealth {
@@ -57,12 +60,12 @@ class EntrapatTest : public testing::IncomeTest {
       Wealth i;
       i.recno = r;
       int64_t v = 0;
-      t->GetNumber("DECLANUM", &v);
+      EXPECT_TRUE(t->GetNumber("DECLANUM", &v).ok());
       i.decl = static_cast<int>(v);
-      t->GetString("APARTADO", &i.apartado);
-      t->GetString("CLAVE", &i.clave);
-      t->GetString("TEXTO", &i.texto);
-      t->GetNumberScaled("VALOR", 2, &i.valor);
+      EXPECT_TRUE(t->GetString("APARTADO", &i.apartado).ok());
+      EXPECT_TRUE(t->GetString("CLAVE", &i.clave).ok());
+      EXPECT_TRUE(t->GetString("TEXTO", &i.texto).ok());
+      EXPECT_TRUE(t->GetNumberScaled("VALOR", 2, &i.valor).ok());
       out.push_back(i);
     }
     return out;
@@ -70,18 +73,18 @@ class EntrapatTest : public testing::IncomeTest {
   void AddWealth(int decl, const char* clave, const std::string& texto, int64_t cents,
                  const char* apartado = "  ", int64_t valorant = 0) {
     areas().Select(store::kAreaRenta);
-    ASSERT_TRUE(table::ADDREC(areas(), 0));
+    ASSERT_TRUE(table::ADDREC(areas(), 0).ok());
     table::Table* t = areas().Current();
-    t->PutNumber("RENTANUM", kFamily);
-    t->PutNumber("DECLANUM", decl);
-    t->PutString("APARTADO", apartado);
-    t->PutNumber("ELEMENTO", std::string(apartado) == "  " ? 0 : 4);
-    t->PutString("CLAVE", clave);
-    t->PutString("TEXTO", texto);
-    t->PutNumberScaled("VALOR", 2, cents);
-    t->PutNumberScaled("VALORANT", 2, valorant);
+    EXPECT_TRUE(t->PutNumber("RENTANUM", kFamily).ok());
+    EXPECT_TRUE(t->PutNumber("DECLANUM", decl).ok());
+    EXPECT_TRUE(t->PutString("APARTADO", apartado).ok());
+    EXPECT_TRUE(t->PutNumber("ELEMENTO", std::string(apartado) == "  " ? 0 : 4).ok());
+    EXPECT_TRUE(t->PutString("CLAVE", clave).ok());
+    EXPECT_TRUE(t->PutString("TEXTO", texto).ok());
+    EXPECT_TRUE(t->PutNumberScaled("VALOR", 2, cents).ok());
+    EXPECT_TRUE(t->PutNumberScaled("VALORANT", 2, valorant).ok());
     ASSERT_TRUE(t->Commit().ok());
-    areas().UnlockAll();
+    EXPECT_TRUE(areas().UnlockAll().ok());
     areas().Select(store::kAreaLista);
   }
   std::string rows_[25];
@@ -301,10 +304,10 @@ TEST_F(EntrapatTest, ALineChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
     const uint32_t at = t->RecNo();
     ASSERT_TRUE(t->GoTo(1).ok());
     ASSERT_TRUE(t->LockRecord().ok());
-    t->PutString("CLAVE", "  ");
+    EXPECT_TRUE(t->PutString("CLAVE", "  ").ok());
     ASSERT_TRUE(t->Commit().ok());
-    t->Unlock();
-    t->GoTo(at);
+    EXPECT_TRUE(t->Unlock().ok());
+    EXPECT_TRUE(t->GoTo(at).ok());
   });
   Keys({"E ", "1"});
   w().con().Press(console::FunctionKey(9));
@@ -320,6 +323,37 @@ TEST_F(EntrapatTest, ALineChangedElsewhereSinceItWasLoadedIsNotOverwritten) {
       << Shot(23);
 }
 
+// A line whose write fails is said on row 23 with the failure, the other
+// lines are stored, and the class on the screen is the class as stored (the
+// failed line with its old value, the total of what is stored).
+TEST_F(EntrapatTest, AFailedLineSaveIsSaidAndTheScreenShowsWhatIsStored) {
+  AddCouple({{"PATIMPRES", "  "}});  // already activated: opening writes nothing
+  ChooseFamily();
+  AddWealth(1, "D ", Texto({{1, "BANCO UNO"}}), 100000);
+  AddWealth(1, "D ", Texto({{1, "BANCO DOS"}}), 200000);
+  // New values 5.00 and 7.00, accepted; the script ends at the key the
+  // failure waits for, so the screen stays as the failure left it.
+  Keys({"E ", "1", "+", "<Enter>", "<Enter>", "5", "<Enter>", "<Enter>", "<Enter>", "7", "<Enter>",
+        "-", " "});
+  {
+    os::fault::Armed fail(os::fault::Op::kWrite, 1, EIO);  // the first line's record
+    ENTRAPAT(w().sh());
+  }
+  const std::string row23 = cp850::ToUtf8(w().con().Row(23));
+  EXPECT_NE(row23.find("¡ LINEAS NO GUARDADAS ! IOError"), std::string::npos) << row23;
+  const auto items = Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].valor, 100000);
+  EXPECT_EQ(items[1].valor, 700);
+  EXPECT_EQ(w().con().Row(8).substr(2, 9), "BANCO UNO");
+  EXPECT_EQ(w().con().Row(8).substr(65, 13), "     1,000.00");
+  EXPECT_EQ(w().con().Row(9).substr(65, 13), "         7.00");
+  EXPECT_EQ(w().con().Row(19).substr(65, 13), "     1,007.00");
+  // Nothing half-written stays in the buffer for a later move to store.
+  EXPECT_TRUE(areas().UnlockAll().ok());
+  EXPECT_EQ(Items()[0].valor, 100000);
+}
+
 // A linked line whose text or value the income screens of another
 // workstation changed since it was loaded is not overwritten either.
 TEST_F(EntrapatTest, ALinkedLineRevisedAtTheIncomeScreensMeanwhileIsNotOverwritten) {
@@ -332,11 +366,11 @@ TEST_F(EntrapatTest, ALinkedLineRevisedAtTheIncomeScreensMeanwhileIsNotOverwritt
     const uint32_t at = t->RecNo();
     ASSERT_TRUE(t->GoTo(1).ok());
     ASSERT_TRUE(t->LockRecord().ok());
-    t->PutString("TEXTO", Texto({{1, "BANCO UNO NUEVA CUENTA"}}));
-    t->PutNumberScaled("VALOR", 2, 110000);
+    EXPECT_TRUE(t->PutString("TEXTO", Texto({{1, "BANCO UNO NUEVA CUENTA"}})).ok());
+    EXPECT_TRUE(t->PutNumberScaled("VALOR", 2, 110000).ok());
     ASSERT_TRUE(t->Commit().ok());
-    t->Unlock();
-    t->GoTo(at);
+    EXPECT_TRUE(t->Unlock().ok());
+    EXPECT_TRUE(t->GoTo(at).ok());
   });
   Keys({"E ", "1"});
   w().con().Press(console::FunctionKey(9));
@@ -403,11 +437,11 @@ TEST_F(EntrapatTest, ComplementaryDataOfADeclarant) {
   areas().Select(store::kAreaLista);
   ASSERT_TRUE(store::SeekFamily(areas(), kFamily));
   table::Table* t = areas().Current();
-  ASSERT_TRUE(table::RECLOCK(areas(), 0));
-  t->PutNumberScaled("PATGENER", 2, 4000000);
-  t->PutNumberScaled("PATCUOTR", 2, 900000);
+  ASSERT_TRUE(table::RECLOCK(areas(), 0).ok());
+  EXPECT_TRUE(t->PutNumberScaled("PATGENER", 2, 4000000).ok());
+  EXPECT_TRUE(t->PutNumberScaled("PATCUOTR", 2, 900000).ok());
   ASSERT_TRUE(t->Commit().ok());
-  areas().UnlockAll();
+  EXPECT_TRUE(areas().UnlockAll().ok());
   // "0" is not offered; a negative amount is refused.
   Keys({"DC", "0", "1", "<F10>", "+", "100", "<Enter>", "200", "<Enter>", "300", "<Enter>",
         "-5", "<Enter>", "5", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>", "<Enter>",
@@ -418,7 +452,7 @@ TEST_F(EntrapatTest, ComplementaryDataOfADeclarant) {
   ASSERT_TRUE(store::GotoDeclarant(areas(), kFamily, 1));
   auto get = [&](const char* f) {
     int64_t v = 0;
-    areas().At(store::kAreaLista)->GetNumberScaled(f, 2, &v);
+    EXPECT_TRUE(areas().At(store::kAreaLista)->GetNumberScaled(f, 2, &v).ok());
     return v;
   };
   EXPECT_EQ(get("PATGENER"), 0);  // not written for a finished income return

@@ -543,7 +543,7 @@ struct NtxIndex::Impl {
     if (changed) DropCache();
     changed = false;
     dirty.clear();
-    file.Unlock(kIndexLockByte, 1);
+    IgnoreInCleanup(file.Unlock(kIndexLockByte, 1));
     TrimCache();
   }
 
@@ -1231,7 +1231,8 @@ Status NtxIndex::Open(const std::string& path, std::unique_ptr<NtxIndex>* out) {
     if (!s.ok()) s = im.Corrupt(s.message());
   }
   if (s.ok()) s = im.Refresh();
-  im.file.Unlock(kIndexLockByte, 1);
+  const Status unlocked = im.file.Unlock(kIndexLockByte, 1);
+  if (s.ok()) s = unlocked;
   if (!s.ok()) return s;
   *out = std::move(ix);
   return Status::OK();
@@ -1605,7 +1606,7 @@ Status NtxIndex::Build(const std::string& path, const NtxKeyDef& keydef,
   s = WriteIndexFile(tmp, l, keydef, keys, recnos, order);
   if (s.ok()) s = os::RenameFile(tmp, path);
   if (!s.ok()) {
-    os::RemoveFile(tmp);
+    IgnoreInCleanup(os::RemoveFile(tmp));
     return s;
   }
   if (out == nullptr) return Status::OK();
@@ -1662,14 +1663,15 @@ Status NtxIndex::Rebuild(const std::function<Status(std::vector<IndexEntry>*)>& 
     ~Unlocker() {
       im.DropCache();
       im.changed = false;
-      im.file.Unlock(kIndexLockByte, 1);
+      IgnoreInCleanup(im.file.Unlock(kIndexLockByte, 1));
     }
   } unlocker{im};
   if (only_if_damaged && im.SoundUnderLock()) return Status::OK();
   im.layout = MakeLayout(im.keydef.key_length, ComputeMaxKeys(im.keydef.key_length));
   uint8_t old[4] = {0, 0, 0, 0};
   size_t got = 0;
-  im.file.ReadSome(0, old, sizeof old, &got);
+  s = im.file.ReadSome(0, old, sizeof old, &got);
+  if (!s.ok()) return s;
   const uint16_t version = got == sizeof old ? Get16(old + kHdrVersion) : 0;
 
   std::vector<IndexEntry> entries;
@@ -1679,7 +1681,8 @@ Status NtxIndex::Rebuild(const std::function<Status(std::vector<IndexEntry>*)>& 
   s = Build(tmp, im.keydef, std::move(entries), nullptr);
   std::string bytes;
   if (s.ok()) s = os::ReadWholeFile(tmp, &bytes);
-  os::RemoveFile(tmp);
+  // A temporary left behind is removed at the next start.
+  IgnoreInCleanup(os::RemoveFile(tmp));
   if (!s.ok()) return s;
   if (bytes.size() < kPageSize) return Status::IOError(im.path + ": rebuilt index too short");
   // The mark first: a rebuild cut short leaves a file that reads as

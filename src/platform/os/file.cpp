@@ -261,7 +261,8 @@ Status ProbeCoherence(const std::string& probe_path, bool* coherent) {
     }
     if (s.ok()) *coherent = back == value;
   }
-  writer.Unlock(1, 1);
+  const Status unlocked = writer.Unlock(1, 1);
+  if (s.ok()) s = unlocked;
   return s;
 }
 

@@ -62,7 +62,7 @@ Status WriteAll(int fd, const std::string& path, const std::string& data) {
 
 FolderWriter::FolderWriter(std::string dir) : dir_(std::move(dir)) {}
 
-FolderWriter::~FolderWriter() { (void)Finish(); }  // nothing to report to from here
+FolderWriter::~FolderWriter() { IgnoreInCleanup(Finish()); }  // nothing to report to from here
 
 std::string FolderWriter::TemporaryFor(const std::string& name) {
   static std::atomic<unsigned> serial{0};
@@ -96,7 +96,7 @@ Status FolderWriter::Replace(const std::string& name, const std::string& data) {
     tmp = spares_.back();
     spares_.pop_back();
     fd = OpenKept(tmp, &had);
-    if (fd < 0) (void)RemoveFile(tmp);  // gone, or not a file of its own: only the name goes
+    if (fd < 0) IgnoreInCleanup(RemoveFile(tmp));  // gone, or not a file of its own: only the name goes
   }
   if (fd < 0) {
     tmp = TemporaryFor(name);
@@ -109,7 +109,7 @@ Status FolderWriter::Replace(const std::string& name, const std::string& data) {
     st = Failure("truncate", tmp, errno);
   ::close(fd);
   if (st.ok()) st = PutInPlace(tmp, path);
-  if (!st.ok()) (void)RemoveFile(tmp);  // the failure above is the one reported
+  if (!st.ok()) IgnoreInCleanup(RemoveFile(tmp));  // the failure above is the one reported
   return st;
 }
 

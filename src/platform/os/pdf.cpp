@@ -127,11 +127,11 @@ Status WriteTextPdf(const std::string& path, const std::vector<TextPage>& pages,
     return Status::IOError(path + ": PDF error " + Hex(failure.error) + "/" + Hex(failure.detail));
   const std::string temp = path + ".tmp~";
   if (HPDF_SaveToFile(pdf, temp.c_str()) != HPDF_OK || failure.error != HPDF_OK) {
-    RemoveFile(temp);
+    IgnoreInCleanup(RemoveFile(temp));
     return Status::IOError(path + ": cannot write the PDF file");
   }
   Status s = RenameFile(temp, path);
-  if (!s.ok()) RemoveFile(temp);
+  if (!s.ok()) IgnoreInCleanup(RemoveFile(temp));
   return s;
 }
 

@@ -24,7 +24,7 @@ std::string Blank(size_t n) { return std::string(n, ' '); }
 
 }  // namespace
 
-Table::~Table() { Close(); }
+Table::~Table() { IgnoreInCleanup(Close()); }
 
 Status Table::Create(const std::string& path, const Structure& fields) {
   Status s = dbf::ValidateStructure(fields);
@@ -79,7 +79,10 @@ Status Table::Init() {
       if (!s.ok()) return s;
     }
     auto done = [&](Status s) {
-      if (shared) file_.Unlock(locks::kHeaderByte, 1);
+      if (shared) {
+        const Status unlocked = file_.Unlock(locks::kHeaderByte, 1);
+        if (s.ok()) s = unlocked;
+      }
       if (!s.ok() && s.IsCorruption()) return Status::Corruption(path + ": " + s.message());
       return s;
     };
@@ -125,13 +128,15 @@ Status Table::Init() {
     }
     if (!mending) {
       // Look again with the header byte held exclusively, then mend.
-      file_.Unlock(locks::kHeaderByte, 1);
+      s = file_.Unlock(locks::kHeaderByte, 1);
+      if (!s.ok()) return s;
       continue;
     }
     if (pass >= 2) return done(Status::Corruption("end of file could not be mended"));
     s = RepairEnd(size, &open_repair_);
     if (!s.ok()) return done(s);
-    if (shared) file_.Unlock(locks::kHeaderByte, 1);  // read the mended file again
+    if (shared) s = file_.Unlock(locks::kHeaderByte, 1);  // read the mended file again
+    if (!s.ok()) return s;
   }
 }
 
@@ -222,7 +227,9 @@ int Table::FieldPos(std::string_view name) const {
 }
 
 uint32_t Table::RecCount() {
-  RefreshCount();
+  // A header that cannot be read again leaves the count known last; the
+  // moves that follow read the records and report what fails there.
+  if (!RefreshCount().ok()) return count_;
   return count_;
 }
 
@@ -474,7 +481,14 @@ Status Table::Commit() {
     return Status::OK();
   }
   Status s = WriteWithKeys(false);
-  if (!s.ok()) return s;
+  if (!s.ok()) {
+    // A failed write is final: the change is dropped and the buffer holds
+    // what the file holds, so that no later move writes it behind the
+    // caller's back (perhaps after its lock was given up).
+    dirty_ = false;
+    if (!ReadRecord(recno_).ok()) buf_ = orig_;
+    return s;
+  }
   orig_ = buf_;
   dirty_ = false;
   DropLookahead();
@@ -499,7 +513,7 @@ Status Table::WriteWithKeys(bool appended) {
   }
   size_t begun = 0;
   auto end_all = [&](size_t from) {
-    for (size_t c = from; c < begun; ++c) indexes_[changes[c].index].index->EndUpdate();
+    for (size_t c = from; c < begun; ++c) IgnoreInCleanup(indexes_[changes[c].index].index->EndUpdate());
   };
   for (; begun < changes.size(); ++begun) {
     NtxIndex* ix = indexes_[changes[begun].index].index.get();
@@ -538,7 +552,7 @@ Status Table::WriteWithKeys(bool appended) {
       if (!file_.WriteAt(dbf::kOffYear, stamp.data(), stamp.size()).ok()) return;
     }
     const char eof = static_cast<char>(dbf::kEndOfFile);
-    if (file_.Truncate(old_size).ok()) file_.WriteAt(old_size, &eof, 1);
+    if (file_.Truncate(old_size).ok()) IgnoreInCleanup(file_.WriteAt(old_size, &eof, 1));
   };
   if (!result.ok()) {
     if (appended) undo_append();
@@ -566,7 +580,7 @@ Status Table::WriteWithKeys(bool appended) {
   if (!result.ok()) {
     // The indexes left marked damaged are rebuilt from the table now when
     // the disk allows, else by the next workstation that reads them.
-    for (const Change& ch : changes) RepairIndex(ch.index);
+    for (const Change& ch : changes) IgnoreInCleanup(RepairIndex(ch.index));
   }
   return result;
 }
@@ -635,7 +649,9 @@ Status Table::Append() {
     if (!s.ok()) return s;
   }
   auto release = [&](Status st) {
-    if (shared) file_.Unlock(locks::kHeaderByte, 1);
+    // The append is decided by then (done or undone); a header byte that
+    // stayed held is given back when the table closes.
+    if (shared) IgnoreInCleanup(file_.Unlock(locks::kHeaderByte, 1));
     return st;
   };
   s = RefreshCount();
@@ -647,7 +663,7 @@ Status Table::Append() {
     if (!s.ok()) return release(s);
     uint32_t previous = locked_rec_;
     locked_rec_ = n;
-    if (previous != 0) file_.Unlock(locks::kRecordBase + previous, 1);
+    if (previous != 0) IgnoreInCleanup(file_.Unlock(locks::kRecordBase + previous, 1));
   }
   buf_ = Blank(layout_.record_length);
   orig_ = buf_;
@@ -657,15 +673,14 @@ Status Table::Append() {
   s = WriteWithKeys(true);
   if (!s.ok()) {
     if (shared && !table_locked_ && locked_rec_ == n) {
-      file_.Unlock(locks::kRecordBase + n, 1);
+      IgnoreInCleanup(file_.Unlock(locks::kRecordBase + n, 1));
       locked_rec_ = 0;
     }
     SetEof();
     return release(s);
   }
   count_ = n;
-  release(Status::OK());
-  return Status::OK();
+  return release(Status::OK());
 }
 
 Status Table::WriteDateStamp() {

@@ -177,7 +177,27 @@ class Table {
 
   Status Delete();  // sets the deletion mark of the buffer
   Status Recall();  // clears it
-  Status Commit();  // writes a changed buffer and keeps the indexes current
+  // Writes a changed buffer and keeps the indexes current. A failed write
+  // drops the change: the buffer is read again from the file.
+  Status Commit();
+  // Drops the changes of the buffer not written yet (after a failed Put, so
+  // that the Commit of a later move or unlock does not write half a change).
+  void Revert() {
+    buf_ = orig_;
+    dirty_ = false;
+  }
+  // The whole record (deletion flag first), and a whole record put back into
+  // the buffer (the same length; the record writable as for any Put), so that
+  // an operation can restore what it changed.
+  const std::string& RecordBytes() const { return buf_; }
+  Status PutRecordBytes(std::string_view bytes) {
+    if (bytes.size() != buf_.size()) return Status::InvalidArgument(path() + ": record length");
+    Status s = CheckWritable();
+    if (!s.ok()) return s;
+    buf_.assign(bytes);
+    dirty_ = true;
+    return Status::OK();
+  }
 
   // --- Locks (see locks.h) ------------------------------------------------
   // One attempt at locking the current record; releases this table's other
@@ -266,7 +286,7 @@ class Table {
     out.swap(open_repair_);
     return out;
   }
-  void CloseIndexes();
+  Status CloseIndexes();  // a pending change is committed first (its result)
   int IndexCount() const { return static_cast<int>(indexes_.size()); }
   // 0 = record-number order, 1..IndexCount(). Keeps the current record.
   Status SetOrder(int order);

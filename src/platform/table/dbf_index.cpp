@@ -40,11 +40,12 @@ Status Table::SetOrder(int order) {
   return Status::OK();
 }
 
-void Table::CloseIndexes() {
+Status Table::CloseIndexes() {
   DropLookahead();
-  Commit();
+  const Status s = Commit();
   indexes_.clear();
   order_ = 0;
+  return s;
 }
 
 Status Table::OpenIndex(const std::string& path, const std::string& expression) {

@@ -38,7 +38,10 @@ Status Table::EndExclusiveUse() {
 }
 
 Status Table::HoldMark(uint32_t recno, int slot) {
-  if (!RecordOk(recno)) RefreshCount();
+  if (!RecordOk(recno)) {
+    const Status s = RefreshCount();
+    if (!s.ok()) return s;
+  }
   if (!RecordOk(recno)) return Status::InvalidArgument(path() + ": no record " + std::to_string(recno));
   const uint64_t b = MarkByte(recno, slot);
   if (HoldsMark(recno, slot)) return Status::OK();

@@ -13,20 +13,22 @@ constexpr int kHomeArea = 5;
 
 // The common retry loop; seconds are counted in half seconds so that the
 // "seconds -= 0.5" of the algorithm stays exact.
-bool Retry(Pause& pause, int seconds, const std::function<Status()>& attempt) {
+Status Retry(Pause& pause, int seconds, const std::function<Status()>& attempt) {
   Status s = attempt();
-  if (s.ok()) return true;
-  if (!s.IsLocked()) return false;
+  if (!s.IsLocked()) return s;
   const bool forever = seconds == 0;
   int halves = seconds * 2;
   while (forever || halves > 0) {
     s = attempt();
-    if (s.ok()) return true;
-    if (!s.IsLocked()) return false;
+    if (!s.IsLocked()) return s;
     pause.Wait(kLockPauseMs);
     --halves;
   }
-  return false;
+  return s;
+}
+
+Status NoTable(const WorkAreas& areas) {
+  return Status::InvalidArgument("no table in work area " + std::to_string(areas.CurrentArea()));
 }
 
 }  // namespace
@@ -36,24 +38,24 @@ bool SleepPause::Wait(int ms) {
   return false;
 }
 
-bool RECLOCK(WorkAreas& areas, Pause& pause, int seconds) {
+Status RECLOCK(WorkAreas& areas, Pause& pause, int seconds) {
   Table* t = areas.Current();
-  if (!t) return false;
+  if (!t) return NoTable(areas);
   return Retry(pause, seconds, [t] { return t->LockRecord(); });
 }
 
-bool RECLOCK(WorkAreas& areas, int seconds) {
+Status RECLOCK(WorkAreas& areas, int seconds) {
   SleepPause pause;
   return RECLOCK(areas, pause, seconds);
 }
 
-bool ADDREC(WorkAreas& areas, Pause& pause, int seconds) {
+Status ADDREC(WorkAreas& areas, Pause& pause, int seconds) {
   Table* t = areas.Current();
-  if (!t) return false;
+  if (!t) return NoTable(areas);
   return Retry(pause, seconds, [t] { return t->Append(); });
 }
 
-bool ADDREC(WorkAreas& areas, int seconds) {
+Status ADDREC(WorkAreas& areas, int seconds) {
   SleepPause pause;
   return ADDREC(areas, pause, seconds);
 }
@@ -71,9 +73,10 @@ bool LockMaintenanceTables(WorkAreas& areas) {
 }
 
 void EndMaintenance(WorkAreas& areas) {
-  areas.UnlockAll();
+  // Giving locks back: the system drops them anyway when the files close.
+  IgnoreInCleanup(areas.UnlockAll());
   for (int area : kMaintenanceAreas)
-    if (Table* t = areas.At(area)) t->EndExclusiveUse();
+    if (Table* t = areas.At(area)) IgnoreInCleanup(t->EndExclusiveUse());
   areas.Select(kHomeArea);
 }
 

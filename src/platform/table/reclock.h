@@ -2,16 +2,17 @@
 // check of the maintenance operations.
 //
 // RECLOCK(seconds) / ADDREC(seconds), over the current table of a WorkAreas:
-//   1. seconds missing: 2.  2. One attempt; success -> true.
+//   1. seconds missing: 2.  2. One attempt; success -> OK.
 //   3. seconds 0 means wait for ever.
-//   4. While waiting for ever or seconds > 0: attempt (success -> true),
+//   4. While waiting for ever or seconds > 0: attempt (success -> OK),
 //      pause half a second (a key press ends the pause early and is
 //      consumed by the Pause), seconds -= 0.5.
-//   5. false.
+//   5. Locked: another workstation still holds the lock.
 // With 2 seconds: five attempts, one at once, one right after it and three
 // more at half-second intervals. An attempt that fails for another reason
-// than a lock held elsewhere (no current record, an I/O error) ends the
-// wait at once with false, so RECLOCK(0) cannot spin for ever on a fault.
+// than a lock held elsewhere (no current table or record, an I/O error of
+// the lock system) ends the wait at once with that error, so RECLOCK(0)
+// cannot spin for ever on a fault and a fault never reads as another user.
 #pragma once
 
 #include "platform/table/workareas.h"
@@ -36,13 +37,16 @@ constexpr int kDefaultLockSeconds = 2;
 constexpr int kLockPauseMs = 500;
 
 // Locks the current record of the current table (releasing this table's
-// other record lock). True when the lock is held.
-bool RECLOCK(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
-bool RECLOCK(WorkAreas& areas, int seconds = kDefaultLockSeconds);
+// other record lock). OK when the lock is held; Locked when another
+// workstation held it through the whole wait; any other error as the lock
+// system or the table gave it.
+Status RECLOCK(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
+Status RECLOCK(WorkAreas& areas, int seconds = kDefaultLockSeconds);
 
-// Appends a blank record to the current table, current and locked.
-bool ADDREC(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
-bool ADDREC(WorkAreas& areas, int seconds = kDefaultLockSeconds);
+// Appends a blank record to the current table, current and locked; the
+// results as RECLOCK's (Locked: the table's append lock stayed taken).
+Status ADDREC(WorkAreas& areas, Pause& pause, int seconds = kDefaultLockSeconds);
+Status ADDREC(WorkAreas& areas, int seconds = kDefaultLockSeconds);
 
 // Exclusive-use check of the operations that rewrite tables or need every
 // other workstation out: one attempt, on work areas 2, 3, 4 and 5 in this

@@ -22,7 +22,7 @@ std::string DefaultAlias(const std::string& path) {
 
 }  // namespace
 
-WorkAreas::~WorkAreas() { CloseAll(); }
+WorkAreas::~WorkAreas() { IgnoreInCleanup(CloseAll()); }
 
 Status WorkAreas::Use(int area, const std::string& path, std::string alias, OpenMode mode) {
   if (area == 0) {
@@ -49,12 +49,7 @@ Status WorkAreas::Use(int area, const std::string& path, std::string alias, Open
   return Status::OK();
 }
 
-Status WorkAreas::Select(int area) {
-  if (area < 1 || area > kMaxAreas)
-    return Status::InvalidArgument("bad work area " + std::to_string(area));
-  current_ = area;
-  return Status::OK();
-}
+void WorkAreas::Select(int area) { current_ = area < 1 || area > kMaxAreas ? 0 : area; }
 
 Status WorkAreas::Select(std::string_view alias) {
   int area = AreaOf(alias);

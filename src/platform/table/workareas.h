@@ -31,9 +31,13 @@ class WorkAreas {
   Status Use(int area, const std::string& path, std::string alias = "",
              OpenMode mode = OpenMode::kShared);
 
-  // Selects an area (empty ones too, as the program does) or an alias
-  // (case-insensitive; InvalidArgument when unknown).
-  Status Select(int area);
+  // Selects an area (empty ones too, as the program does). Area numbers are
+  // the program's own constants; a number outside 1..kMaxAreas selects no
+  // area (Current() is nullptr, so whatever the caller does next on the
+  // current table finds none and fails as on an empty area).
+  void Select(int area);
+  // Selects an alias (case-insensitive; InvalidArgument when unknown, the
+  // current area unchanged).
   Status Select(std::string_view alias);
   int CurrentArea() const { return current_; }
   Table* Current() { return At(current_); }  // nullptr when empty

@@ -43,10 +43,16 @@ TEST_F(Areas, NumbersAliasesAndSelection) {
   EXPECT_TRUE(w.Use(7, dir_.File("OTRA.DBF"), "TEXTO").IsInvalidArgument());
   EXPECT_EQ(w.At(7), nullptr);
   // Selecting an empty area is allowed; it has no table.
-  ASSERT_TRUE(w.Select(9).ok());
+  w.Select(9);
+  EXPECT_EQ(w.CurrentArea(), 9);
   EXPECT_EQ(w.Current(), nullptr);
-  EXPECT_TRUE(w.Select(0).IsInvalidArgument());
-  EXPECT_TRUE(w.Select(WorkAreas::kMaxAreas + 1).IsInvalidArgument());
+  // A number outside the areas selects none: the next table operation finds
+  // no table instead of working on the one selected before.
+  for (int bad : {0, -1, WorkAreas::kMaxAreas + 1}) {
+    w.Select(5);
+    w.Select(bad);
+    EXPECT_EQ(w.Current(), nullptr) << bad;
+  }
   // A failed open leaves the area empty and selected.
   EXPECT_TRUE(w.Use(2, dir_.File("NOEXISTE.DBF")).IsNotFound());
   EXPECT_EQ(w.At(2), nullptr);

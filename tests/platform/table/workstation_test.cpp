@@ -2,9 +2,11 @@
 // that opens the files itself and talks to the test through pipes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <thread>
 
+#include "platform/os/fault.h"
 #include "platform/table/reclock.h"
 #include "platform/table/table_support.h"
 #include "platform/table/workareas.h"
@@ -53,7 +55,7 @@ TEST(Workstations, ReclockGivesUpAfterTwoSecondsAndWaitsForEverWithZero) {
   Workstation other([&](Channel& ch) {
     WorkAreas areas;
     if (!UseItems(areas, dir) || !areas.Current()->GoTo(2).ok()) return 1;
-    if (!RECLOCK(areas, 0)) return 2;
+    if (!RECLOCK(areas, 0).ok()) return 2;
     ch.Send("locked");
     std::this_thread::sleep_for(std::chrono::seconds(3));
     int64_t released = NowMicros();
@@ -72,17 +74,17 @@ TEST(Workstations, ReclockGivesUpAfterTwoSecondsAndWaitsForEverWithZero) {
   ASSERT_TRUE(areas.Current()->GoTo(2).ok());
   CountingPause pause(true);
   int64_t start = NowMicros();
-  EXPECT_FALSE(RECLOCK(areas, pause));
+  EXPECT_TRUE(RECLOCK(areas, pause).IsLocked());
   double seconds = static_cast<double>(NowMicros() - start) / 1e6;
   EXPECT_GE(seconds, 1.5);
   EXPECT_LE(seconds, 2.9);
   EXPECT_EQ(pause.waits, 4);  // five attempts, four pauses between them
   // Another record of the same table is free meanwhile.
   ASSERT_TRUE(areas.Current()->GoTo(3).ok());
-  EXPECT_TRUE(RECLOCK(areas, 1));
+  EXPECT_TRUE(RECLOCK(areas, 1).ok());
   ASSERT_TRUE(areas.Current()->GoTo(2).ok());
 
-  EXPECT_TRUE(RECLOCK(areas, 0));
+  EXPECT_TRUE(RECLOCK(areas, 0).ok());
   int64_t got = NowMicros();
   EXPECT_EQ(areas.Current()->LockedRecord(), 2u);  // record 3 was let go
   ASSERT_TRUE(other.channel().Receive(&msg));
@@ -98,7 +100,7 @@ TEST(Workstations, ReclockGivesUpAfterTwoSecondsAndWaitsForEverWithZero) {
 int AppendItems(WorkAreas& areas, const std::string& tag, int n) {
   Table* t = areas.Current();
   for (int i = 0; i < n; ++i) {
-    if (!ADDREC(areas, 0)) return 10;
+    if (!ADDREC(areas, 0).ok()) return 10;
     if (!t->PutNumber("RENTANUM", (i * 37) % 300 + 1).ok()) return 11;
     if (!t->PutNumber("DECLANUM", i % 9).ok()) return 12;
     if (!t->PutString("APARTADO", i % 2 ? "A " : "C1").ok()) return 13;
@@ -172,11 +174,11 @@ TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
     while (ch.Receive(&cmd)) {
       if (cmd == "try 2") ch.Send(areas.At(2)->LockTable().ok() ? "yes" : "no");
       if (cmd == "free") {
-        areas.UnlockAll();
+        EXPECT_TRUE(areas.UnlockAll().ok());
         ch.Send("freed");
       }
       if (cmd == "close") {
-        areas.CloseAll();
+        EXPECT_TRUE(areas.CloseAll().ok());
         ch.Send("closed");
       }
       if (cmd == "open") ch.Send(open_all(areas) ? "yes" : "no");
@@ -188,7 +190,7 @@ TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
   ASSERT_TRUE(other.channel().Receive(&msg));
   WorkAreas areas;
   ASSERT_TRUE(open_all(areas));
-  ASSERT_TRUE(areas.Select(2).ok());
+  areas.Select(2);
   EXPECT_FALSE(LockMaintenanceTables(areas));
   EXPECT_EQ(areas.CurrentArea(), 5);
   EXPECT_FALSE(areas.At(2)->TableLocked());
@@ -242,7 +244,7 @@ TEST(Workstations, MarkBytesAreLiveWhileTheirHolderRuns) {
     std::string cmd;
     while (ch.Receive(&cmd)) {
       if (cmd == "drop 3") {
-        t->DropMark(3, 1);
+        EXPECT_TRUE(t->DropMark(3, 1).ok());
         ch.Send("dropped");
       }
       if (cmd == "hang") std::this_thread::sleep_for(std::chrono::seconds(60));
@@ -296,9 +298,9 @@ TEST(Workstations, ChangesOfTheOtherAreSeenByAFreshRead) {
     std::string cmd;
     if (!ch.Receive(&cmd)) return 2;
     Table* t = areas.Current();
-    if (!t->GoTo(2).ok() || !RECLOCK(areas, 0)) return 3;
+    if (!t->GoTo(2).ok() || !RECLOCK(areas, 0).ok()) return 3;
     if (!t->PutNumber("RENTANUM", 77).ok() || !t->PutString("TEXTO", "CAMBIADO").ok()) return 4;
-    if (!ADDREC(areas, 0) || !t->PutNumber("RENTANUM", 78).ok()) return 5;
+    if (!ADDREC(areas, 0).ok() || !t->PutNumber("RENTANUM", 78).ok()) return 5;
     if (!areas.UnlockAll().ok()) return 6;
     ch.Send("done");
     return 0;
@@ -332,25 +334,80 @@ TEST(Workstations, AppendReleasesTheRecordLockAndLocksTheNewRecord) {
   ASSERT_TRUE(UseItems(a, dir));
   ASSERT_TRUE(UseItems(b, dir));
   ASSERT_TRUE(a.Current()->GoTo(1).ok());
-  ASSERT_TRUE(RECLOCK(a, 0));
-  ASSERT_TRUE(ADDREC(a, 0));
+  ASSERT_TRUE(RECLOCK(a, 0).ok());
+  ASSERT_TRUE(ADDREC(a, 0).ok());
   EXPECT_EQ(a.Current()->LockedRecord(), 3u);
   ASSERT_TRUE(b.Current()->GoTo(1).ok());
-  EXPECT_TRUE(RECLOCK(b, 1));
+  EXPECT_TRUE(RECLOCK(b, 1).ok());
   ASSERT_TRUE(b.Current()->GoTo(3).ok());
   CountingPause pause(false);
-  EXPECT_FALSE(RECLOCK(b, pause, 1));
+  EXPECT_TRUE(RECLOCK(b, pause, 1).IsLocked());
   EXPECT_EQ(pause.waits, 2);
   EXPECT_EQ(b.Current()->LockedRecord(), 0u);  // the failed try let record 1 go
   ASSERT_TRUE(a.Current()->GoTo(1).ok());
-  EXPECT_TRUE(RECLOCK(a, 1));
+  EXPECT_TRUE(RECLOCK(a, 1).ok());
   EXPECT_TRUE(b.Current()->LockTable().IsLocked());
   ASSERT_TRUE(a.UnlockAll().ok());
   EXPECT_TRUE(b.Current()->LockTable().ok());
   pause.waits = 0;
-  EXPECT_FALSE(ADDREC(a, pause, 1));
+  EXPECT_TRUE(ADDREC(a, pause, 1).IsLocked());
   EXPECT_EQ(pause.waits, 2);
-  EXPECT_FALSE(RECLOCK(a, pause, 1));
+  EXPECT_TRUE(RECLOCK(a, pause, 1).IsLocked());
+}
+
+// A fault of the lock system is not another workstation: RECLOCK and ADDREC
+// give it back at once, as it is, even when told to wait for ever, while a
+// lock held elsewhere still reads Locked after the wait.
+TEST(Workstations, ALockSystemFaultIsNotAnotherUser) {
+  TempDir dir;
+  MakeItems(dir, 2);
+  WorkAreas a, b;
+  ASSERT_TRUE(UseItems(a, dir));
+  ASSERT_TRUE(UseItems(b, dir));
+  ASSERT_TRUE(a.Current()->GoTo(1).ok());
+  ASSERT_TRUE(b.Current()->GoTo(1).ok());
+  ASSERT_TRUE(RECLOCK(a, 0).ok());
+  CountingPause pause(false);
+  EXPECT_TRUE(RECLOCK(b, pause, 1).IsLocked());
+  ASSERT_TRUE(a.UnlockAll().ok());
+
+  struct Case {
+    const char* name;
+    bool append;
+    int err;
+    bool locked;  // expected Locked rather than IOError
+  };
+  const Case kCases[] = {
+      {"record lock, no locks left", false, ENOLCK, false},
+      {"record lock, I/O error", false, EIO, false},
+      {"record lock, held elsewhere", false, EAGAIN, true},
+      {"append, no locks left", true, ENOLCK, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    pause.waits = 0;
+    ASSERT_TRUE(b.Current()->GoTo(1).ok());
+    const uint32_t count = b.Current()->RecCount();
+    Status st;
+    {
+      os::fault::Armed fail(os::fault::Op::kLock, 1, c.err);
+      st = c.append ? ADDREC(b, pause, c.locked ? 1 : 0) : RECLOCK(b, pause, c.locked ? 1 : 0);
+    }
+    if (c.locked) {
+      // One refusal, then the next attempt gets the free lock.
+      EXPECT_TRUE(st.ok()) << st.ToString();
+    } else {
+      EXPECT_TRUE(st.IsIOError()) << st.ToString();
+      EXPECT_EQ(pause.waits, 0);
+      EXPECT_EQ(b.Current()->LockedRecord(), 0u);
+      EXPECT_EQ(b.Current()->RecCount(), count);
+    }
+    ASSERT_TRUE(b.UnlockAll().ok());
+  }
+  // No current table is an error of its own.
+  WorkAreas none;
+  EXPECT_TRUE(RECLOCK(none, pause, 0).IsInvalidArgument());
+  EXPECT_TRUE(ADDREC(none, pause, 0).IsInvalidArgument());
 }
 
 }  // namespace
@@ -366,7 +423,7 @@ TEST(Workstations, ForwardSkipsSeeEntriesAddedMeanwhile) {
   ASSERT_TRUE(UseItems(a, dir));
   ASSERT_TRUE(UseItems(b, dir));
   auto add = [](WorkAreas& w, int family, const char* text) {
-    ASSERT_TRUE(ADDREC(w, 0));
+    ASSERT_TRUE(ADDREC(w, 0).ok());
     ASSERT_TRUE(w.Current()->PutNumber("RENTANUM", family).ok());
     ASSERT_TRUE(w.Current()->PutString("TEXTO", text).ok());
     ASSERT_TRUE(w.UnlockAll().ok());
@@ -413,7 +470,7 @@ TEST(Workstations, TheMappingIsUsedOnlyWhereTheFileSystemIsLocal) {
   EXPECT_FALSE(unmapped.Current()->Mapped());
   ASSERT_TRUE(UseItems(writer, dir));
   ASSERT_TRUE(writer.Current()->GoTo(2).ok());
-  ASSERT_TRUE(RECLOCK(writer, 0));
+  ASSERT_TRUE(RECLOCK(writer, 0).ok());
   ASSERT_TRUE(writer.Current()->PutString("TEXTO", "CAMBIADO").ok());
   ASSERT_TRUE(writer.Current()->Commit().ok());
   for (WorkAreas* a : {&reader, &unmapped}) {
