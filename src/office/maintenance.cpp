@@ -50,10 +50,15 @@ bool AskContinue(Shell& sh, std::string_view text) {
 // The exclusive-use check of the operations that rewrite tables: every
 // other workstation (and command) must have left the program.
 bool TakeTables(Shell& sh) {
-  if (table::LockMaintenanceTables(*sh.s.areas)) return true;
+  const Status st = table::LockMaintenanceTables(*sh.s.areas);
+  if (st.ok()) return true;
+  ReleaseAll(sh);
+  if (!st.IsLocked()) {
+    shell::ShowFailure(sh, st);  // the lock system failed: not another user
+    return false;
+  }
   Beep(sh);
   Message(sh, table::kMsgOtroUsuarioRed);
-  ReleaseAll(sh);
   sh.con.GetKey();
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/fault.h"
 #include "platform/table/reclock.h"
 #include "shell/locks.h"
 #include "shell/red.h"
@@ -124,7 +125,7 @@ TEST_F(MaintenanceTest, AnotherWorkstationRunningStopsMaintenance) {
   // tables are shared again.
   EXPECT_TRUE(other->areas().CloseAll().ok());
   other.reset();
-  ASSERT_TRUE(table::LockMaintenanceTables(w_->areas()));
+  ASSERT_TRUE(table::LockMaintenanceTables(w_->areas()).ok());
   Workstation late(dir_.path());
   EXPECT_TRUE(store::OpenPermanentTables(dir_.path(), late.areas()).IsLocked());
   table::EndMaintenance(w_->areas());
@@ -138,6 +139,23 @@ TEST_F(MaintenanceTest, AnotherWorkstationRunningStopsMaintenance) {
   ENTRAMAN(w_->sh());
   EXPECT_FALSE(store::SeekFamily(w_->areas(), 3));
   EXPECT_EQ(Items(*w_, 3), 0);
+}
+
+// A fault of the lock system is said as what it is, not as another user;
+// nothing is rebuilt and every table is shared again.
+TEST_F(MaintenanceTest, LockSystemFaultIsNotAnotherUser) {
+  w_->s().MOPCION = "1";
+  w_->con().Press(kEnter);  // the key after the message
+  {
+    os::fault::Armed fail(os::fault::Op::kLock, 1, ENOLCK);
+    ENTRAMAN(w_->sh());
+  }
+  EXPECT_TRUE(w_->Shows("IOError")) << w_->con().Dump();
+  EXPECT_FALSE(w_->Shows("HAY OTRO USUARIO"));
+  EXPECT_EQ(Mark(*w_, 1), "R ");
+  EXPECT_EQ(Items(*w_, 2), 2);
+  for (int area = store::kAreaTexto; area <= store::kAreaLista; ++area)
+    EXPECT_FALSE(w_->areas().At(area)->InExclusiveUse()) << area;
 }
 
 TEST_F(MaintenanceTest, DeletingAFamilyKeepsItsNumberTaken) {

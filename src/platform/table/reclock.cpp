@@ -60,16 +60,18 @@ Status ADDREC(WorkAreas& areas, int seconds) {
   return ADDREC(areas, pause, seconds);
 }
 
-bool LockMaintenanceTables(WorkAreas& areas) {
+Status LockMaintenanceTables(WorkAreas& areas) {
   for (int area : kMaintenanceAreas) {
     Table* t = areas.At(area);
     if (!t) continue;
-    if (!t->TryExclusiveUse().ok() || !t->LockTable().ok()) {
+    Status st = t->TryExclusiveUse();
+    if (st.ok()) st = t->LockTable();
+    if (!st.ok()) {
       EndMaintenance(areas);
-      return false;
+      return st;
     }
   }
-  return true;
+  return Status::OK();
 }
 
 void EndMaintenance(WorkAreas& areas) {

@@ -54,10 +54,11 @@ Status ADDREC(WorkAreas& areas, int seconds = kDefaultLockSeconds);
 // (refused while any other workstation runs, since each holds every table
 // it has open in shared use) and at its table lock. On the first refusal
 // everything taken is given back, every lock of every table is released,
-// work area 5 is selected and the result is false (the caller shows
-// kMsgOtroUsuarioRed). True: exclusive use and the four table locks held,
-// until EndMaintenance.
-bool LockMaintenanceTables(WorkAreas& areas);
+// work area 5 is selected and the refusal is returned: Locked while another
+// workstation has a table open or locked (the caller shows
+// kMsgOtroUsuarioRed), the lock system's own error when it fails. OK:
+// exclusive use and the four table locks held, until EndMaintenance.
+Status LockMaintenanceTables(WorkAreas& areas);
 // Releases every lock and gives the exclusive use back (the tables stay
 // open in shared use); work area 5 selected.
 void EndMaintenance(WorkAreas& areas);

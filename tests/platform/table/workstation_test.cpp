@@ -191,7 +191,7 @@ TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
   WorkAreas areas;
   ASSERT_TRUE(open_all(areas));
   areas.Select(2);
-  EXPECT_FALSE(LockMaintenanceTables(areas));
+  EXPECT_TRUE(LockMaintenanceTables(areas).IsLocked());
   EXPECT_EQ(areas.CurrentArea(), 5);
   EXPECT_FALSE(areas.At(2)->TableLocked());
   EXPECT_FALSE(areas.At(2)->InExclusiveUse());
@@ -202,10 +202,10 @@ TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
   // Without any lock, the other workstation still has the tables open.
   other.channel().Send("free");
   ASSERT_TRUE(other.channel().Receive(&msg));
-  EXPECT_FALSE(LockMaintenanceTables(areas));
+  EXPECT_TRUE(LockMaintenanceTables(areas).IsLocked());
   other.channel().Send("close");
   ASSERT_TRUE(other.channel().Receive(&msg));
-  ASSERT_TRUE(LockMaintenanceTables(areas));
+  ASSERT_TRUE(LockMaintenanceTables(areas).ok());
   for (int area = 2; area <= 5; ++area) {
     EXPECT_TRUE(areas.At(area)->InExclusiveUse());
     EXPECT_TRUE(areas.At(area)->TableLocked());
@@ -221,7 +221,7 @@ TEST(Workstations, MaintenanceCheckNeedsEveryOtherWorkstationOut) {
   ASSERT_TRUE(other.channel().Receive(&msg, 10000));
   EXPECT_EQ(msg, "yes");
   // And once it runs again, the check is refused again.
-  EXPECT_FALSE(LockMaintenanceTables(areas));
+  EXPECT_TRUE(LockMaintenanceTables(areas).IsLocked());
   other.channel().Send("bye");
   EXPECT_EQ(other.Wait(), 0);
   EXPECT_STREQ(kMsgOtroUsuarioRed, "\xAD HAY OTRO USUARIO EN RED. NO PUEDE CONTINUAR ");
