@@ -45,12 +45,33 @@ std::string Trim(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
+// A number or date field whose text does not read as one is damage: the
+// pages must not file it as zero or blank.
+Status CheckField(const table::Table& t, const table::FieldDef& def, const std::string& text) {
+  if (def.type != 'N' && def.type != 'D') return Status::OK();
+  if (text.find_first_not_of(' ') == std::string::npos) return Status::OK();
+  bool good = true;
+  if (def.type == 'N') {
+    int64_t units = 0;
+    good = table::ParseNumber(text, def.decimals, &units).ok();
+  } else {
+    Date d;
+    good = Date::FromDbf(text, &d);
+  }
+  if (good) return Status::OK();
+  return Status::Corruption(t.path() + ": registro " + std::to_string(t.RecNo()) + ", campo " +
+                            def.name + " ilegible");
+}
+
 Status ReadOne(table::Table& t, ListaRecord* r) {
-  const int count = ListaNames().count;
+  const Names& names = ListaNames();
+  const int count = names.count;
   r->recno = t.RecNo();
   r->fields.resize(static_cast<size_t>(count));
   for (int i = 1; i <= count; ++i) {
-    Status s = t.GetString(i, &r->fields[static_cast<size_t>(i - 1)]);
+    std::string& text = r->fields[static_cast<size_t>(i - 1)];
+    Status s = t.GetString(i, &text);
+    if (s.ok()) s = CheckField(t, names.defs[static_cast<size_t>(i - 1)], text);
     if (!s.ok()) return s;
   }
   return Status::OK();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -360,6 +362,34 @@ TEST_F(BatchTest, AReturnWhoseFileFailedIsNotMarkedPrinted) {
   EXPECT_TRUE(os::FileExists(File(2, 1)));
   EXPECT_EQ(Field(2, 1, "RENIMPRES"), "+ ");
   for (int n = 1; n <= 2; ++n) EXPECT_EQ(Field(n, 0, "CARACTER"), "  ") << n;
+}
+
+// A declarant record whose number field does not read (a damaged file) is
+// not filed as zero: that return is not prepared nor marked, the others are.
+TEST_F(BatchTest, ADamagedRecordIsNotFiledAsZero) {
+  for (int n = 1; n <= 2; ++n) Add({n, 'I'});
+  ASSERT_TRUE(store::GotoDeclarant(w().areas(), 1, 1));
+  const uint32_t recno = w().areas().At(store::kAreaLista)->RecNo();
+  {
+    size_t offset = 1;
+    for (const table::FieldDef& f : store::Lista18Structure()) {
+      if (f.name == "DIAS") break;
+      offset += static_cast<size_t>(f.width);
+    }
+    std::fstream file(dir_.path() + "/data/LISTA18.DBF",
+                      std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char h[12];
+    file.read(reinterpret_cast<char*>(h), sizeof h);
+    const size_t header = h[8] | (h[9] << 8), length = h[10] | (h[11] << 8);
+    file.seekp(static_cast<std::streamoff>(header + (recno - 1) * length + offset));
+    file.write("3x5", 3);
+    ASSERT_TRUE(file.good());
+  }
+  Run(Keys("", " ", " +"));  // a key for the "NO PREPARADA" message, then the marking
+  EXPECT_FALSE(os::FileExists(File(1, 1)));
+  EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
+  EXPECT_TRUE(os::FileExists(File(2, 1)));
+  EXPECT_EQ(Field(2, 1, "RENIMPRES"), "+ ");
 }
 
 }  // namespace
