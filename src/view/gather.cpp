@@ -251,7 +251,14 @@ std::string Owner(const GatherScope& g, int decl) {
 std::string OneDeclarant(const GatherScope& g) { return Codes(g) ? "2" : "DECLAR"; }
 
 void Clear(const GatherScope& g, SlotSheet* out) {
-  *out = SlotSheet();
+  // In place: the texts keep their room (a sheet is cleared for every
+  // section of every return).
+  for (auto& slot : out->A_ELEM) slot.fill(Money());
+  out->MLISTAELE = 0;
+  out->M_NUMINM = 0;
+  out->A_REGIM[0].clear();
+  out->A_DECLA[0].clear();
+  out->A_TEXTO[0].clear();
   for (int k = 1; k <= SlotSheet::kSlots; ++k) {
     out->A_REGIM[static_cast<size_t>(k)] = "  ";
     out->A_DECLA[static_cast<size_t>(k)] = Codes(g) ? "0" : std::string(6, ' ');
