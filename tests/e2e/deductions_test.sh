@@ -10,16 +10,9 @@ set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/e2e.sh"
-e2e_workdir
-e2e_session p1
-
-install_data "$BIN"
-
-start_program "$BIN" "$data"
 
 # A new family: one declarant, no spouse, no children.
-new_family
-
+office_with_new_family p1 "$BIN"
 
 # Work income: 30,000.00.
 keys 2

@@ -11,16 +11,9 @@ set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/e2e.sh"
-e2e_workdir
-e2e_session p1
-
-install_data "$BIN"
-
-start_program "$BIN" "$data"
 
 # A new family: one declarant, no spouse, no children.
-new_family
-
+office_with_new_family p1 "$BIN"
 
 # The sale: listed shares bought on 01-03-1992 (3 years before 1995),
 # sold on 15-06-2018 for 12,000.00, bought for 6,000.00, worth 9,000.00 at

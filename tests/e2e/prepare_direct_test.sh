@@ -14,15 +14,9 @@ set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/e2e.sh"
-e2e_workdir
-e2e_session p1
-
-install_data "$BIN"
-
-start_program "$BIN" "$data"
 
 # A new family: one declarant, no spouse, no children.
-new_family
+office_with_new_family p1 "$BIN"
 
 # One work-income payer: 25,000.00 with 3,000.00 withheld and 1,500.00 of
 # social security.

@@ -12,15 +12,9 @@ set -euo pipefail
 BIN=$1
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/e2e.sh"
-e2e_workdir
-e2e_session p1
-
-install_data "$BIN"
-
-start_program "$BIN" "$data"
 
 # A new family: one declarant.
-new_family
+office_with_new_family p1 "$BIN"
 
 # Real-estate income: a new property linked at once to a new urban item.
 keys 2

@@ -63,6 +63,17 @@ start_program() {
   e2e_wait "MENU DE DECLARIX-18" "main menu"
 }
 
+# A fresh office with one new family (one declarant, no spouse, no
+# children) open at the main menu, in session $1 with the program $2: the
+# opening of the scripts that start from an empty data directory.
+office_with_new_family() {
+  e2e_workdir
+  e2e_session "$1"
+  install_data "$2"
+  start_program "$2" "$data"
+  new_family
+}
+
 new_family() {
   e2e_keys 1
   e2e_wait "FAMILIA" "family prompt"
