@@ -21,9 +21,13 @@
 namespace declarix::forms {
 namespace {
 
+using fixture::Amount;
 using fixture::EverySection;
 using fixture::Eur;
+using fixture::ExpectLengths;
+using fixture::kZero;
 using fixture::MemoryReturn;
+using fixture::Pad;
 using fixture::PageRecord;
 using fixture::TextBuilder;
 using fixture::WritePage;
@@ -33,29 +37,6 @@ using fixture::WritePage;
 constexpr size_t kRecord05 = 1427, kRecord06 = 1103, kRecord07 = 1155, kRecord08 = 1310,
                  kRecord09 = 1198, kRecord10 = 1234;
 
-std::string Amount(int64_t cents) {
-  char buf[32];
-  if (cents < 0) {
-    std::snprintf(buf, sizeof buf, "N%012lld", static_cast<long long>(-cents));
-  } else {
-    std::snprintf(buf, sizeof buf, "%013lld", static_cast<long long>(cents));
-  }
-  return buf;
-}
-std::string Pad(std::string t, size_t n) {
-  t.resize(n, ' ');
-  return t;
-}
-const std::string kZero = Amount(0);
-
-void ExpectLengths(const std::vector<PageRecord>& recs, size_t length) {
-  for (size_t i = 0; i < recs.size(); ++i) {
-    EXPECT_EQ(recs[i].record.size(), length) << "sheet " << i + 1;
-    EXPECT_EQ(recs[i].sheet, i == 0 ? ' ' : 'C') << "sheet " << i + 1;
-    // The reserved 600 blanks before the closing tag.
-    EXPECT_EQ(recs[i].record.substr(length - 612, 600), std::string(600, ' '));
-  }
-}
 
 TEST(Page3, CapitalIncomeAndPropertiesOfACouple) {
   EverySection m;

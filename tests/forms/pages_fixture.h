@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,22 @@ struct TextBuilder {
 
 inline Money Eur(int64_t cents) { return Money::FromCents(cents); }
 
+// An amount box as the file writes it: 13 characters, "N" for negatives.
+inline std::string Amount(int64_t cents) {
+  char buf[32];
+  if (cents < 0) {
+    std::snprintf(buf, sizeof buf, "N%012lld", static_cast<long long>(-cents));
+  } else {
+    std::snprintf(buf, sizeof buf, "%013lld", static_cast<long long>(cents));
+  }
+  return buf;
+}
+inline std::string Pad(std::string t, size_t n) {
+  t.resize(n, ' ');
+  return t;
+}
+inline const std::string kZero = Amount(0);
+
 // The records of one page in a submission line: the sheet box and the whole
 // record from its opening tag to its closing tag.
 struct PageRecord {
@@ -37,6 +54,16 @@ struct PageRecord {
   // The box at `pos` (design position) of `len` characters.
   std::string Box(size_t pos, size_t len) const { return record.substr(pos - 1, len); }
 };
+
+// Every sheet of a page at the design's length, the continuation sheets
+// marked "C", and the reserved 600 blanks before the closing tag.
+inline void ExpectLengths(const std::vector<PageRecord>& recs, size_t length) {
+  for (size_t i = 0; i < recs.size(); ++i) {
+    EXPECT_EQ(recs[i].record.size(), length) << "sheet " << i + 1;
+    EXPECT_EQ(recs[i].sheet, i == 0 ? ' ' : 'C') << "sheet " << i + 1;
+    EXPECT_EQ(recs[i].record.substr(length - 612, 600), std::string(600, ' '));
+  }
+}
 inline std::vector<PageRecord> RecordsOf(const std::string& line, int tag) {
   std::vector<PageRecord> out;
   const std::string open = OpenTag(tag), close = CloseTag(tag);
