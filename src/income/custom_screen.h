@@ -51,6 +51,16 @@ inline bool LoadElement(shell::Shell& sh, shell::ElementState& st, int amounts) 
   return true;
 }
 
+// Loads the element; a damaged record brings the saved screen back with the
+// section's totals, and the answer is false.
+inline bool OpenElement(shell::Shell& sh, shell::ElementState& st, const shell::SectionOps& ops,
+                        int amounts) {
+  if (LoadElement(sh, st, amounts)) return true;
+  sh.con.Restore(sh.MPANTAENTR);
+  shell::ShowSummary(sh, st, ops, false);
+  return false;
+}
+
 // The whole section routine: the summary pass, or one element followed by
 // the summary.
 inline void RunCustom(shell::Shell& sh, shell::ElementState& st, const CustomSection& c) {
@@ -60,11 +70,7 @@ inline void RunCustom(shell::Shell& sh, shell::ElementState& st, const CustomSec
     shell::ShowSummary(sh, st, ops, false);
     return;
   }
-  if (!LoadElement(sh, st, ops.amounts)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, ops, false);
-    return;
-  }
+  if (!OpenElement(sh, st, ops, ops.amounts)) return;
   if (c.on_load) c.on_load();
   ReadElement(sh, st, c);
   sh.con.Restore(sh.MPANTAENTR);

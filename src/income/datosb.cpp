@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cover/nif.h"
+#include "income/custom_screen.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -505,15 +506,8 @@ void DATOSB(Shell& sh, ElementState& st) {
     shell::ShowSummary(sh, st, kOps, false);
     return;
   }
-  st.MELIMINA = "-";
   Screen scr;
-  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kAmounts)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, kOps, false);
-    return;
-  }
-  st.A_ELEMENTO.values().resize(kAmounts);
-  st.A_ELEANTE.values().resize(kAmounts);
+  if (!OpenElement(sh, st, kOps, kAmounts)) return;
   Amounts& v = st.A_ELEMENTO;
   if (st.MREGISELE == 0) {  // a new property
     v[3] = Money::Units(365);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "income/custom_screen.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -256,14 +257,7 @@ void RunCapital(Shell& sh, ElementState& st, const Capital& c) {
     shell::ShowSummary(sh, st, ops, false);
     return;
   }
-  st.MELIMINA = "-";
-  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, c.amounts)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, ops, false);
-    return;
-  }
-  st.A_ELEMENTO.values().resize(static_cast<size_t>(c.amounts));
-  st.A_ELEANTE.values().resize(static_cast<size_t>(c.amounts));
+  if (!OpenElement(sh, st, ops, c.amounts)) return;
   for (;;) {
     st.A_TEXTOELE = store::SplitText(st.MTEXTO, kText);
     wealth::F_PATRI(sh, st, c.amounts);

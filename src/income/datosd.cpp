@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "income/custom_screen.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -709,14 +710,7 @@ void DATOSD(Shell& sh, ElementState& st) {
     shell::ShowSummary(sh, st, ops, false);
     return;
   }
-  st.MELIMINA = "-";
-  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kActivityAmounts)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, ops, false);
-    return;
-  }
-  st.A_ELEMENTO.values().resize(kActivityAmounts);
-  st.A_ELEANTE.values().resize(kActivityAmounts);
+  if (!OpenElement(sh, st, ops, kActivityAmounts)) return;
   Amounts& v = st.A_ELEMENTO;
   if (ap == "D4" && (v[18] <= Money() || v[18] > kOne)) v[18] = kOne;
   if (ap == "D5" && !v[23].is_zero() && !PercentLaw1995(v[23])) v[23] = Money();

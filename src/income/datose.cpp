@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "income/custom_screen.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -177,14 +178,7 @@ namespace {
 // `adjust` may change a field just added.
 void LinkedElement(Shell& sh, ElementState& st, const shell::SectionOps& ops,
                    void (*adjust)(Shell&, console::Field&, const ElementField&) = nullptr) {
-  st.MELIMINA = "-";
-  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kAmounts)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, ops, false);
-    return;
-  }
-  st.A_ELEMENTO.values().resize(kAmounts);
-  st.A_ELEANTE.values().resize(kAmounts);
+  if (!OpenElement(sh, st, ops, kAmounts)) return;
   if (ops.on_load) ops.on_load(sh, st);
   int last = 1;
   for (const auto& f : ops.fields) last = std::max(last, f.group);

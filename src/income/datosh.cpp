@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "income/custom_screen.h"
 #include "platform/console/picture.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -506,15 +507,8 @@ void AddDate(Shell& sh, ElementState& st, TransferDates& d, int col, Date* date,
 
 void TransferElement(Shell& sh, ElementState& st) {
   const shell::SectionOps& ops = kOpsF3;
-  st.MELIMINA = "-";
-  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kAmounts)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, ops, false);
-    return;
-  }
+  if (!OpenElement(sh, st, ops, kAmounts)) return;
   Amounts& v = st.A_ELEMENTO;
-  v.values().resize(kAmounts);
-  st.A_ELEANTE.values().resize(kAmounts);
   if (v[19] < Money::Units(1)) v[19] = Money::Units(1);
   if (v[20] < Money()) v[20] = Money();
   TransferDates d;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "income/custom_screen.h"
 #include "income/entry_checks.h"
 #include "platform/os/cp850.h"
 #include "platform/table/workareas.h"
@@ -337,15 +338,8 @@ void AddDate(Shell& sh, ElementState& st, FamilyDates& d, int col, Date* date, c
 
 void FamilyElement(Shell& sh, ElementState& st) {
   const shell::SectionOps& ops = kOpsJ4;
-  st.MELIMINA = "-";
-  if (!shell::F_INICIELE(sh, st, store::kRentaValorBase, kAmountsJ4)) {
-    sh.con.Restore(sh.MPANTAENTR);
-    shell::ShowSummary(sh, st, ops, false);
-    return;
-  }
+  if (!OpenElement(sh, st, ops, kAmountsJ4)) return;
   Amounts& v = st.A_ELEMENTO;
-  v.values().resize(kAmountsJ4);
-  st.A_ELEANTE.values().resize(kAmountsJ4);
   FamilyDates d;
   if (st.MREGISELE != 0) {
     d.MFECHAINI = Date::FromDaysAfter2018(static_cast<int32_t>(v[17].cents() / 100));
