@@ -90,16 +90,11 @@ wait_for "ESTADO DE IMPRESION" "print status"
 keys Space
 wait_for "DOMICILIACION BANCARIA" "bank accounts"
 keys -
-wait_for "¡ PREPARE LA IMPRESORA !" "comparative report"
-keys -
-wait_for "[1] Datos de Carátula" "family menu after finishing"
+skip_comparative_report
 
 # The viewer: the sale on the page of transfers, the offset on the page of
 # integration and offset.
-keys 5
-wait_for "VISUALIZAR RENTA POR PANTALLA" "viewer"
-keys 1
-wait_for "INDICE DE PAGINAS" "page index"
+open_income_viewer
 keys 10
 wait_for "ACCIONES NEGOCIADAS EN BOLSA" "page of transfers"
 tmux_text p1 > "$work/page10.txt"

@@ -38,15 +38,10 @@ wait_for "CORRECTO" "account confirmation"
 keys Space
 wait_for "[0/1] Declarantes" "account saved"
 keys -
-wait_for "¡ PREPARE LA IMPRESORA !" "comparative report"
-keys -
-wait_for "[1] Datos de Carátula" "family menu after finishing"
+skip_comparative_report
 
 # Viewed: the page of the result.
-keys 5
-wait_for "VISUALIZAR RENTA POR PANTALLA" "viewer"
-keys 1
-wait_for "INDICE DE PAGINAS" "page index"
+open_income_viewer
 keys 16
 wait_for "CUOTA DIFERENCIAL" "result page"
 keys End

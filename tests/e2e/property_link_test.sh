@@ -102,15 +102,10 @@ keys 91 2100 0418 4502 0005 1332
 keys Space
 wait_for "[0/1] Declarantes" "account saved"
 keys -
-wait_for "¡ PREPARE LA IMPRESORA !" "comparative report"
-keys -
-wait_for "[1] Datos de Carátula" "family menu after finishing"
+skip_comparative_report
 
 # The viewer: capital income on page 3, the let property on page 4.
-keys 5
-wait_for "VISUALIZAR RENTA POR PANTALLA" "viewer"
-keys 1
-wait_for "INDICE DE PAGINAS" "page index"
+open_income_viewer
 keys 3 Space
 wait_for "B) CAPITAL MOBILIARIO: ACTIVOS FINANCIEROS" "page 3"
 row_has 4 "95.00          500.00"

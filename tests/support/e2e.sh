@@ -123,6 +123,21 @@ one_payer() {
   e2e_wait "[1] Datos de Carátula" "family menu again"
 }
 
+# The end of finishing: no comparative report, back at the family menu.
+skip_comparative_report() {
+  e2e_wait "¡ PREPARE LA IMPRESORA !" "comparative report"
+  e2e_keys -
+  e2e_wait "[1] Datos de Carátula" "family menu after finishing"
+}
+
+# From the family menu, the income viewer on the screen, at its page index.
+open_income_viewer() {
+  e2e_keys 5
+  e2e_wait "VISUALIZAR RENTA POR PANTALLA" "viewer"
+  e2e_keys 1
+  e2e_wait "INDICE DE PAGINAS" "page index"
+}
+
 leave_program() {
   e2e_keys -
   e2e_wait "FAMILIA" "family prompt at the end"
