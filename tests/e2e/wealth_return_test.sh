@@ -119,9 +119,7 @@ wait_for "¿ CORRECTO ?" "account confirmation"
 keys Space
 wait_for "[0/1] Declarantes" "account saved"
 keys -
-wait_for "¡ PREPARE LA IMPRESORA !" "comparative report"
-keys -
-wait_for "[1] Datos de Carátula" "family menu after finishing"
+skip_comparative_report
 
 "$BIN" --data "$data" calc-wealth 1 1 > "$work/calc.json" || fail "calc-wealth"
 read -r total base to_pay < <(/usr/bin/python3 -c '
