@@ -332,12 +332,23 @@ std::string F_IMPMODUL(const FormReturn& r, std::string_view epigraph_text) {
   return names;
 }
 
+namespace {
+
+// The activity of section `ap` on this sheet (one per sheet); the page
+// needs as many sheets as the section has activities.
+SlotSheet ActivitySheet(const FormReturn& r, const GatherScope& g, PageState& p, const char* ap) {
+  p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTAELE(g, r.menuvis, ap, 1, ap));
+  SlotSheet a;
+  F_IMPRLIN(g, r.menuvis, ap, 1, ap, p.MPAGACTU, &a);
+  return a;
+}
+
+}  // namespace
+
 void IMPRRO5(const FormReturn& r, PageState& p) {
   SubmissionLine& l = p.line;
   const GatherScope g = Scope(r);
-  p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTAELE(g, r.menuvis, "D4", 1, "D4"));
-  SlotSheet a;
-  F_IMPRLIN(g, r.menuvis, "D4", 1, "D4", p.MPAGACTU, &a);
+  const SlotSheet a = ActivitySheet(r, g, p, "D4");
   auto v = [&a](int n) { return a.Elem(1, n); };
   const std::string& text = a.A_TEXTO[1];
   F_IMPR(l, "0", 1);
@@ -424,9 +435,7 @@ int64_t IndexBox(std::string_view piece, std::initializer_list<int64_t> neutral)
 void IMPRRO6(const FormReturn& r, PageState& p) {
   SubmissionLine& l = p.line;
   const GatherScope g = Scope(r);
-  p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTAELE(g, r.menuvis, "D5", 1, "D5"));
-  SlotSheet a;
-  F_IMPRLIN(g, r.menuvis, "D5", 1, "D5", p.MPAGACTU, &a);
+  const SlotSheet a = ActivitySheet(r, g, p, "D5");
   auto v = [&a](int n) { return a.Elem(1, n); };
   const std::string& text = a.A_TEXTO[1];
   F_IMPR(l, "0", 1);
@@ -482,9 +491,7 @@ void IMPRRO6(const FormReturn& r, PageState& p) {
 void IMPRRO7(const FormReturn& r, PageState& p) {
   SubmissionLine& l = p.line;
   const GatherScope g = Scope(r);
-  p.MPAGCOMP = std::max(p.MPAGCOMP, F_CONTAELE(g, r.menuvis, "D6", 1, "D6"));
-  SlotSheet a;
-  F_IMPRLIN(g, r.menuvis, "D6", 1, "D6", p.MPAGACTU, &a);
+  const SlotSheet a = ActivitySheet(r, g, p, "D6");
   auto v = [&a](int n) { return a.Elem(1, n); };
   const std::string& text = a.A_TEXTO[1];
   // The further sheets, on the first one (a reserved box of one digit:
