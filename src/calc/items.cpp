@@ -56,10 +56,13 @@ Status CheckWidth(const Table& t, table::FieldRef f, int64_t units) {
 }
 
 Status Amount(const Table& t, table::FieldRef f, Money* out) {
+  const int pos = f.position() > 0 ? f.position() : t.FieldPos(f.name());
+  if (pos < 1 || pos > t.FieldCount()) return t.GetNumber(f, nullptr);  // says which field
   int64_t units = 0, cents = 0;
-  Status st = t.GetNumber(f, &units);
-  if (st.ok()) st = CheckWidth(t, f, units);
-  if (st.ok()) st = t.GetNumberScaled(f, 2, &cents);
+  Status st = t.GetNumber(pos, &units);
+  if (st.ok()) st = CheckWidth(t, pos, units);
+  if (st.ok())
+    st = table::Rescale(units, t.structure()[static_cast<size_t>(pos - 1)].decimals, 2, &cents);
   if (!st.ok()) return st;
   *out = Money::FromCents(cents);
   return Status::OK();
@@ -197,14 +200,13 @@ Status ReadItem(const Table& t, const std::array<int64_t, Item::kValues>& limits
   ok(Text(t, kRentaTexto, &it->texto));
   ok(Amount(t, kRentaValor, &it->valor));
   const int count = which == ItemValues::kAll ? Item::kValues : ValuesRead(it->apartado);
+  if (!st.ok()) return st;
+  std::array<int64_t, Item::kValues> cents{};  // VALORn are N 14,2: cents
+  st = t.GetNumbers(store::kRentaValorBase + 1, count, cents.data());
   for (int n = 1; n <= count && st.ok(); ++n) {
-    int64_t cents = 0;
-    const int field = store::kRentaValorBase + n;  // N 14,2: cents
-    Status s = t.GetNumber(field, &cents);
-    if (s.ok() && (cents > limits[n - 1] || cents < -limits[n - 1]))
-      s = CheckWidth(t, field, cents);
-    ok(s);
-    it->v[n - 1] = Money::FromCents(cents);
+    const int64_t c = cents[static_cast<size_t>(n - 1)];
+    if (c > limits[n - 1] || c < -limits[n - 1]) st = CheckWidth(t, store::kRentaValorBase + n, c);
+    it->v[n - 1] = Money::FromCents(c);
   }
   return st;
 }

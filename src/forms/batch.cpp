@@ -1,8 +1,15 @@
 #include "forms/batch.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
+#include "forms/submission_format.h"
 #include "platform/os/cp850.h"
 #include "shell/locks.h"
 #include "store/family.h"
@@ -210,6 +217,106 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
   return Status::OK();
 }
 
+namespace {
+
+// A return of the run on its way: read on the run's thread, computed and
+// built by a builder, written on the run's thread in the run's order.
+struct Job {
+  const BatchReturn* ret = nullptr;
+  // The family as read; none when it could not be read or the return has
+  // no file (then `state` says why and the job is done already).
+  std::shared_ptr<const FamilyBundle> family;
+  Status state;      // why the return gets no file
+  std::string line;  // the file's line once built
+  bool done = false;
+};
+
+// Threads that compute returns and build their lines. Each computes on its
+// own copy of the session (the computation writes the liquidation vector
+// and the page flags) and reads no table: the family comes read, RENTABLA
+// as the run read it.
+class LineBuilders {
+ public:
+  LineBuilders(const Session& s, const TaxTable& tabla, int threads) : base_(s), tabla_(tabla) {
+    base_.areas = nullptr;
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+  }
+  ~LineBuilders() {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  LineBuilders(const LineBuilders&) = delete;
+  LineBuilders& operator=(const LineBuilders&) = delete;
+
+  void Add(Job* job) {
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      queue_.push_back(job);
+    }
+    work_.notify_one();
+  }
+  void Wait(const Job* job) {
+    std::unique_lock<std::mutex> l(mu_);
+    done_.wait(l, [job] { return job->done; });
+  }
+
+ private:
+  void Run() {
+    Session work = base_;
+    for (;;) {
+      Job* job = nullptr;
+      {
+        std::unique_lock<std::mutex> l(mu_);
+        work_.wait(l, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        job = queue_.front();
+        queue_.pop_front();
+      }
+      std::string line;
+      Status st;
+      try {
+        FormReturn r = ComputeForFile(work, *job->family, job->ret->declarant);
+        r.tabla = &tabla_;
+        st = BuildSubmissionLine(r, &line);
+      } catch (const std::exception& e) {
+        st = Status::IOError(std::string("no se pudo preparar: ") + e.what());
+      }
+      {
+        std::lock_guard<std::mutex> l(mu_);
+        job->state = st;
+        job->line = std::move(line);
+        job->done = true;
+      }
+      done_.notify_all();
+    }
+  }
+
+  Session base_;
+  const TaxTable& tabla_;
+  std::mutex mu_;
+  std::condition_variable work_, done_;
+  std::deque<Job*> queue_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Builders beside the run's own thread, which reads the families and
+// writes the files: one less than the machine's cores, at least one.
+int BuilderThreads(size_t returns) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t wanted = cores > 2 ? cores - 1 : 1;
+  return static_cast<int>(std::max<size_t>(1, std::min(wanted, returns)));
+}
+
+// Returns read ahead of the one being written.
+constexpr size_t kReadAhead = 32;
+
+}  // namespace
+
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
                       const std::function<void(const std::string&)>& progress,
                       BatchOutcome* outcome, const RegisterSnapshot* previous) {
@@ -217,23 +324,53 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
   SubmissionRun run;
   run.M_COPIA = clear;
   run.previous = previous;
-  run.progress = progress;
-  FamilyBundle bundle;
-  int loaded = -1;
-  Status read;
-  for (const BatchReturn& r : returns) {
-    if (progress) progress("CALCULANDO : " + ReturnLabel(r));
-    if (r.family != loaded) {
-      read = ReadFamilyBundle(*s.areas, r.family, &bundle);
-      loaded = r.family;
-    }
-    std::string path;
-    Status st = read.ok() ? IMPRCONT(s, bundle, r.declarant, r.clase, run, &path) : read;
-    if (st.ok()) {
-      outcome->written.push_back(path);
-      ++run.MCANTIDEC;
-    } else {
-      outcome->failed.push_back({r, st});
+  const TaxTable tabla = ReadTaxTable(s.areas);
+  std::deque<Job> jobs;
+  {
+    LineBuilders builders(s, tabla, BuilderThreads(returns.size()));
+    size_t next = 0;  // the next return to read
+    int loaded = -1;
+    std::shared_ptr<const FamilyBundle> family;
+    Status read;
+    auto read_next = [&]() {
+      const BatchReturn& r = returns[next++];
+      if (r.family != loaded) {
+        auto b = std::make_shared<FamilyBundle>();
+        read = ReadFamilyBundle(*s.areas, r.family, b.get());
+        family = read.ok() ? std::move(b) : nullptr;
+        loaded = r.family;
+      }
+      Job& job = jobs.emplace_back();
+      job.ret = &r;
+      job.state = read.ok() ? Fileable(r.clase) : read;
+      if (!job.state.ok()) {
+        job.done = true;
+        return;
+      }
+      job.family = family;
+      builders.Add(&job);
+    };
+    for (size_t filed = 0; filed < returns.size(); ++filed) {
+      while (next < returns.size() && next - filed < kReadAhead) read_next();
+      Job& job = jobs.front();
+      const BatchReturn& r = *job.ret;
+      builders.Wait(&job);
+      if (progress) progress("CALCULANDO : " + ReturnLabel(r));
+      Status st = job.state;
+      std::string path;
+      if (job.family) {  // computed: the run's register opens at its first file
+        st = OpenSubmissionRun(s, run);
+        if (st.ok() && progress) progress("PREPARANDO -> " + RegisterText(r.family, r.declarant));
+        if (st.ok()) st = job.state;
+        if (st.ok()) st = FileSubmissionLine(s, r.family, r.declarant, job.line, run, &path);
+      }
+      if (st.ok()) {
+        outcome->written.push_back(path);
+        ++run.MCANTIDEC;
+      } else {
+        outcome->failed.push_back({r, st});
+      }
+      jobs.pop_front();
     }
   }
   Status c = CloseSubmissionRegister(s);

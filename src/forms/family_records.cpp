@@ -10,10 +10,19 @@ namespace declarix::forms {
 
 namespace {
 
+// Looked up by string_view without making a string (every box of a page
+// reads a field by name).
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
 struct Names {
-  std::unordered_map<std::string, int> pos;  // upper-case name -> position
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> pos;  // upper-case name -> position
   int count = 0;
   std::vector<table::FieldDef> defs;
+  std::vector<size_t> offsets;  // of each field in the record's bytes
+  size_t length = 1;            // the record's length (the deletion flag first)
 };
 
 const Names& ListaNames() {
@@ -21,7 +30,12 @@ const Names& ListaNames() {
     Names n;
     n.defs = store::Lista18Structure();
     n.count = static_cast<int>(n.defs.size());
-    for (int i = 0; i < n.count; ++i) n.pos.emplace(n.defs[static_cast<size_t>(i)].name, i + 1);
+    for (int i = 0; i < n.count; ++i) {
+      const table::FieldDef& def = n.defs[static_cast<size_t>(i)];
+      n.pos.emplace(def.name, i + 1);
+      n.offsets.push_back(n.length);
+      n.length += static_cast<size_t>(def.width);
+    }
     return n;
   }();
   return names;
@@ -29,13 +43,8 @@ const Names& ListaNames() {
 
 int Position(std::string_view name) {
   const Names& n = ListaNames();
-  auto it = n.pos.find(std::string(name));
+  auto it = n.pos.find(name);
   return it == n.pos.end() ? 0 : it->second;
-}
-
-const std::string& Empty() {
-  static const std::string e;
-  return e;
 }
 
 std::string Trim(std::string_view t) {
@@ -45,51 +54,65 @@ std::string Trim(std::string_view t) {
   return std::string(t.substr(b, e - b + 1));
 }
 
-// A number or date field whose text does not read as one is damage: the
-// pages must not file it as zero or blank.
-Status CheckField(const table::Table& t, const table::FieldDef& def, const std::string& text) {
-  if (def.type != 'N' && def.type != 'D') return Status::OK();
-  if (text.find_first_not_of(' ') == std::string::npos) return Status::OK();
-  bool good = true;
-  if (def.type == 'N') {
-    int64_t units = 0;
-    good = table::ParseNumber(text, def.decimals, &units).ok();
-  } else {
-    Date d;
-    good = Date::FromDbf(text, &d);
+// The table holds LISTA18's fields of this year, each at its place: its
+// records' bytes are read as they are.
+bool SameLayout(const table::Table& t) {
+  const std::vector<table::FieldDef>& want = ListaNames().defs;
+  const table::Structure& have = t.structure();
+  if (have.size() != want.size()) return false;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (have[i].name != want[i].name || have[i].type != want[i].type ||
+        have[i].width != want[i].width || have[i].decimals != want[i].decimals)
+      return false;
   }
-  if (good) return Status::OK();
-  return Status::Corruption(t.path() + ": registro " + std::to_string(t.RecNo()) + ", campo " +
-                            def.name + " ilegible");
+  return true;
 }
 
-Status ReadOne(table::Table& t, ListaRecord* r) {
+// A number or date field whose text does not read as one is damage: the
+// pages must not file it as zero or blank.
+Status CheckFields(const table::Table& t, const ListaRecord& r) {
   const Names& names = ListaNames();
-  const int count = names.count;
-  r->recno = t.RecNo();
-  r->fields.resize(static_cast<size_t>(count));
-  for (int i = 1; i <= count; ++i) {
-    std::string& text = r->fields[static_cast<size_t>(i - 1)];
-    Status s = t.GetString(i, &text);
-    if (s.ok()) s = CheckField(t, names.defs[static_cast<size_t>(i - 1)], text);
-    if (!s.ok()) return s;
+  for (int i = 0; i < names.count; ++i) {
+    const table::FieldDef& def = names.defs[static_cast<size_t>(i)];
+    if (def.type != 'N' && def.type != 'D') continue;
+    const std::string_view text = r.At(i + 1);
+    if (text.find_first_not_of(' ') == std::string_view::npos) continue;
+    bool good = true;
+    if (def.type == 'N') {
+      int64_t units = 0;
+      good = table::ParseNumber(text, def.decimals, &units).ok();
+    } else {
+      Date d;
+      good = Date::FromDbf(text, &d);
+    }
+    if (!good)
+      return Status::Corruption(t.path() + ": registro " + std::to_string(r.recno) + ", campo " +
+                                def.name + " ilegible");
   }
   return Status::OK();
 }
 
-}  // namespace
-
-const std::string& ListaRecord::At(int position) const {
-  if (position < 1 || position > static_cast<int>(fields.size())) return Empty();
-  return fields[static_cast<size_t>(position - 1)];
+Status ReadOne(table::Table& t, ListaRecord* r) {
+  r->recno = t.RecNo();
+  r->bytes = t.RecordBytes();
+  return CheckFields(t, *r);
 }
 
-const std::string& ListaRecord::S(std::string_view name) const { return At(Position(name)); }
+}  // namespace
+
+std::string_view ListaRecord::At(int position) const {
+  const Names& n = ListaNames();
+  if (position < 1 || position > n.count || bytes.size() < n.length) return {};
+  const auto i = static_cast<size_t>(position - 1);
+  return std::string_view(bytes).substr(n.offsets[i], static_cast<size_t>(n.defs[i].width));
+}
+
+std::string_view ListaRecord::S(std::string_view name) const { return At(Position(name)); }
 
 std::string ListaRecord::T(std::string_view name) const { return Trim(S(name)); }
 
 char ListaRecord::C(std::string_view name) const {
-  const std::string& s = S(name);
+  const std::string_view s = S(name);
   return s.empty() ? ' ' : s[0];
 }
 
@@ -112,21 +135,34 @@ Money ListaRecord::M(std::string_view name) const {
 }
 
 int64_t ListaRecord::NumberAt(int position) const {
-  if (position < 1 || position > static_cast<int>(fields.size())) return 0;
-  const int decimals = ListaNames().defs[static_cast<size_t>(position - 1)].decimals;
+  const Names& n = ListaNames();
+  if (position < 1 || position > n.count) return 0;
+  const int decimals = n.defs[static_cast<size_t>(position - 1)].decimals;
   int64_t units = 0, whole = 0;
   if (!table::ParseNumber(At(position), decimals, &units).ok()) return 0;
   if (!table::Rescale(units, decimals, 0, &whole).ok()) return 0;
   return whole;
 }
 
-bool ListaRecord::Set(std::string_view name, std::string text) {
-  const int pos = Position(name);
-  if (pos == 0) return false;
-  if (fields.size() < static_cast<size_t>(ListaNames().count))
-    fields.resize(static_cast<size_t>(ListaNames().count));
-  fields[static_cast<size_t>(pos - 1)] = std::move(text);
+bool ListaRecord::SetAt(int position, std::string_view text) {
+  const Names& n = ListaNames();
+  if (position < 1 || position > n.count) return false;
+  if (bytes.size() < n.length) bytes.resize(n.length, ' ');
+  const auto i = static_cast<size_t>(position - 1);
+  const table::FieldDef& def = n.defs[i];
+  const auto width = static_cast<size_t>(def.width);
+  std::string box(text.substr(0, width));
+  if (def.type == 'N') {
+    box.insert(0, width - box.size(), ' ');
+  } else {
+    box.resize(width, ' ');
+  }
+  bytes.replace(n.offsets[i], width, box);
   return true;
+}
+
+bool ListaRecord::Set(std::string_view name, std::string_view text) {
+  return SetAt(Position(name), text);
 }
 
 int64_t ListaRecord::N(std::string_view name) const { return NumberAt(Position(name)); }
@@ -136,8 +172,7 @@ Status ReadFamilyRecords(table::WorkAreas& areas, int family, FamilyRecords* out
   out->family = family;
   table::Table* t = areas.At(store::kAreaLista);
   if (!t) return Status::InvalidArgument("LISTA18 is not open");
-  if (t->FieldCount() != ListaNames().count)
-    return Status::Corruption(t->path() + ": not of the current structure");
+  if (!SameLayout(*t)) return Status::Corruption(t->path() + ": not of the current structure");
   areas.Select(store::kAreaLista);
   if (!store::SeekFamily(areas, family)) return Status::NotFound("family " + std::to_string(family));
   bool head = false;

@@ -22,9 +22,9 @@ class ListaRecord {
   uint32_t recno = 0;
 
   // The field's text as stored (C padded, N right-aligned); "" for an
-  // unknown name.
-  const std::string& S(std::string_view name) const;
-  const std::string& At(int position) const;  // from 1
+  // unknown name or a record without bytes.
+  std::string_view S(std::string_view name) const;
+  std::string_view At(int position) const;  // from 1
   // Trimmed text.
   std::string T(std::string_view name) const;
   // First character (blank when empty).
@@ -37,11 +37,15 @@ class ListaRecord {
   // A whole-number field; 0 when blank or not a number.
   int64_t N(std::string_view name) const;
   int64_t NumberAt(int position) const;
-  // Replaces a field's text (a record built in memory); false for an
-  // unknown name.
-  bool Set(std::string_view name, std::string text);
+  // Replaces a field's text (a record built in memory), cut or padded to
+  // the field's width as LISTA18 stores it (numbers right-aligned); false
+  // for an unknown name or position.
+  bool Set(std::string_view name, std::string_view text);
+  bool SetAt(int position, std::string_view text);
 
-  std::vector<std::string> fields;  // by position - 1
+  // The record as LISTA18 stores it (the deletion flag, then every field
+  // at its place): one copy of the stored bytes, every field read from it.
+  std::string bytes;
 };
 
 struct FamilyRecords {

@@ -42,6 +42,8 @@ constexpr char kRegisterAlias[] = "INTERREN";
 constexpr int kRegionalDeductionsPage = 21;
 constexpr int kRegisterAttempts = 100;
 constexpr int kRegisterPauseMs = 100;
+// A return's file is about 21 KB with every page.
+constexpr size_t kLineRoom = 32 * 1024;
 
 // Counts the openings of the register by OpenRegister: what a run knows of
 // its lines holds for one opening only.
@@ -272,6 +274,7 @@ Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
   const std::vector<int> missing = MissingPages(r);
   if (!missing.empty()) return Status::InvalidArgument(MissingPagesText(missing));
   SubmissionLine line;
+  line.Reserve(kLineRoom);
   line.Raw(EnvelopeStart());
   for (int page = 1; page <= kPageD; ++page) {
     if (!Flagged(r, page)) continue;
@@ -294,34 +297,36 @@ Status BuildSubmissionLine(const FormReturn& r, std::string* out) {
   line.Raw(kLineEnd);
   if (line.overflowed())
     return Status::InvalidArgument("a figure of the return does not fit its box");
-  *out = line.text();
+  *out = line.Take();
   return Status::OK();
 }
 
-Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::string* path) {
+Status OpenSubmissionRun(Session& s, SubmissionRun& run) {
   table::WorkAreas& areas = *s.areas;
   const std::string dir = SubmissionDir(s.root_dir);
   if (!run.files || run.files->writer.dir() != dir) run.files = std::make_shared<RunFiles>(dir);
-  RunFiles& files = *run.files;
-  if (!RegisterOpen(areas)) {
-    Status st = OpenRegister(s, run.M_COPIA && run.MCANTIDEC == 0, run.previous, files.writer);
-    if (!st.ok()) {
-      areas.Select(store::kAreaLista);
-      return st;
-    }
-  }
+  Status st;
+  if (!RegisterOpen(areas))
+    st = OpenRegister(s, run.M_COPIA && run.MCANTIDEC == 0, run.previous, run.files->writer);
   areas.Select(store::kAreaLista);
-  const std::string name = SubmissionFileName(r.family.family, r.declarant);
-  if (run.progress) run.progress("PREPARANDO -> " + RegisterText(r.family.family, r.declarant));
-  std::string line;
-  Status st = BuildSubmissionLine(r, &line);
+  return st;
+}
+
+Status FileSubmissionLine(Session& s, int family, int declarant, const std::string& line,
+                          SubmissionRun& run, std::string* path) {
+  table::WorkAreas& areas = *s.areas;
+  const std::string dir = SubmissionDir(s.root_dir);
+  RunFiles& files = *run.files;
+  const std::string name = SubmissionFileName(family, declarant);
+  const std::string text = RegisterText(family, declarant);
   auto make_folder = [&dir, &files]() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     files.folder_made = !ec;
     return ec ? Status::IOError(dir + ": " + ec.message()) : Status::OK();
   };
-  if (st.ok() && !files.folder_made) st = make_folder();
+  Status st;
+  if (!files.folder_made) st = make_folder();
   if (st.ok()) st = files.writer.Replace(name, line);
   if (st.IsNotFound()) {  // the folder was removed during the run
     st = make_folder();
@@ -329,7 +334,6 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
   }
   if (st.ok()) {
     table::Table& reg = *areas.At(store::kAreaRegister);
-    const std::string text = RegisterText(r.family.family, r.declarant);
     Status known = KnowRegister(files, reg);
     st = reg.Append();
     if (st.ok()) st = reg.PutString("TEXTO", text);
@@ -344,14 +348,26 @@ Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::stri
     // next run: it goes with the failed registration.
     if (!st.ok()) IgnoreInCleanup(os::RemoveFile(dir + "/" + name));
   }
-  if (st.ok()) st = RemoveOtherWay(s, files, r.family.family, r.declarant);
+  if (st.ok()) st = RemoveOtherWay(s, files, family, declarant);
   if (st.ok() && path) *path = dir + "/" + name;
+  areas.Select(store::kAreaLista);
+  return st;
+}
+
+Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::string* path) {
+  Status st = OpenSubmissionRun(s, run);
+  if (!st.ok()) return st;
+  if (run.progress)
+    run.progress("PREPARANDO -> " + RegisterText(r.family.family, r.declarant));
+  std::string line;
+  st = BuildSubmissionLine(r, &line);
+  if (st.ok()) st = FileSubmissionLine(s, r.family.family, r.declarant, line, run, path);
   if (run.MCANTIDAD > 0 && run.MCANTIDEC >= run.MCANTIDAD - 1) {
     Status c = CloseSubmissionRegister(s);
     if (c.ok()) c = FinishSubmissionRun(run);
     if (st.ok()) st = c;
   }
-  areas.Select(store::kAreaLista);
+  s.areas->Select(store::kAreaLista);
   return st;
 }
 
@@ -381,10 +397,12 @@ Status ReadFamilyBundle(table::WorkAreas& areas, int family, FamilyBundle* out) 
   return st;
 }
 
-Status IMPRCONT(Session& s, const FamilyBundle& family, int declarant, char clase,
-                SubmissionRun& run, std::string* path) {
-  if (clase == 'C')
-    return Status::InvalidArgument("a request form 104 has no submission file");
+Status Fileable(char clase) {
+  if (clase == 'C') return Status::InvalidArgument("a request form 104 has no submission file");
+  return Status::OK();
+}
+
+FormReturn ComputeForFile(Session& s, const FamilyBundle& family, int declarant) {
   // The computation flags the pages, the regional deductions' among them.
   calc::ComputeIncomeReturn(s, family.data, declarant, calc::CalcMode::kVector);
   FormReturn r{s, family.data, family.records};
@@ -393,7 +411,14 @@ Status IMPRCONT(Session& s, const FamilyBundle& family, int declarant, char clas
   r.menuvis = declarant == 0 ? r.menudecla : std::string(1, static_cast<char>('0' + declarant));
   r.mode = "6";
   r.suspende = (declarant == 1 || declarant == 2) && family.records.head.C("SUSPENDE") == '+';
-  return F_FICHEREN(s, r, run, path);
+  return r;
+}
+
+Status IMPRCONT(Session& s, const FamilyBundle& family, int declarant, char clase,
+                SubmissionRun& run, std::string* path) {
+  const Status fileable = Fileable(clase);
+  if (!fileable.ok()) return fileable;
+  return F_FICHEREN(s, ComputeForFile(s, family, declarant), run, path);
 }
 
 }  // namespace declarix::forms

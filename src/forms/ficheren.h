@@ -79,6 +79,16 @@ struct SubmissionRun {
 // imports both.
 Status F_FICHEREN(Session& s, const FormReturn& r, SubmissionRun& run, std::string* path);
 
+// F_FICHEREN in two steps, for a run that builds the lines elsewhere (the
+// batch builds them on other threads): OpenSubmissionRun before the run's
+// first return (the register opened, and with M_COPIA the previous files
+// deleted; nothing when it is open already), then FileSubmissionLine with
+// each return's line: the file written, its register line added and the
+// other way of filing removed. Only the thread that owns s.areas calls them.
+Status OpenSubmissionRun(Session& s, SubmissionRun& run);
+Status FileSubmissionLine(Session& s, int family, int declarant, const std::string& line,
+                          SubmissionRun& run, std::string* path);
+
 // The flagged pages of the return (1 to 24) that have no routine.
 std::vector<int> MissingPages(const FormReturn& r);
 // The refusal of a return with such pages: "FALTAN PAGINAS 11 12 17".
@@ -129,6 +139,14 @@ struct FamilyBundle {
   FamilyRecords records;
 };
 Status ReadFamilyBundle(table::WorkAreas& areas, int family, FamilyBundle* out);
+
+// InvalidArgument for a return of class "C" (request form 104): it has no
+// submission file.
+Status Fileable(char clase);
+// Computes the return of `declarant` into `s` (A_LIQUI, A_PAGINA, the
+// figures) and gives the return as its pages read it in mode "6". It reads
+// no table: a run can compute on other threads, each with its own Session.
+FormReturn ComputeForFile(Session& s, const FamilyBundle& family, int declarant);
 
 // IMPRCONT in mode "6": computes the return of `declarant` (0: the joint
 // return of the family's declarants) and writes its file. `clase` is the

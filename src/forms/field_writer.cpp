@@ -9,6 +9,9 @@ namespace declarix::forms {
 namespace {
 
 constexpr int kAmountWidth = 13;
+constexpr int kZeroRoom = 30;  // the widest box ZeroPadded writes
+constexpr char kZeros[] = "000000000000000000000000000000";
+static_assert(sizeof kZeros == kZeroRoom + 1);
 
 // Code page 850 bytes of the letters the filters keep, and their
 // Windows-1252 bytes.
@@ -77,6 +80,10 @@ std::string_view ZeroPadded(int64_t v, int width, char (&buf)[32]) {
 }
 
 void PutNumber(SubmissionLine& line, int64_t v, int width) {
+  if (v == 0 && width >= 1 && width <= kZeroRoom) {  // most boxes of a return
+    line.Raw(std::string_view(kZeros, static_cast<size_t>(width)));
+    return;
+  }
   char buf[32];
   const std::string_view box = ZeroPadded(v, width, buf);
   if (box.empty()) {

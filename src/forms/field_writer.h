@@ -45,6 +45,14 @@ class SubmissionLine {
     line_.clear();
     overflow_ = false;
   }
+  // Room for `bytes` without growing (a whole file is one line).
+  void Reserve(size_t bytes) { line_.reserve(bytes); }
+  // Gives the text away; the line is empty afterwards.
+  std::string Take() {
+    std::string out = std::move(line_);
+    Clear();
+    return out;
+  }
 
  private:
   std::string line_;

@@ -56,7 +56,7 @@ using boxes::Slice;
 using kit::kReservedPage;
 using kit::Trim;
 
-char First(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+char First(std::string_view s) { return s.empty() ? ' ' : s[0]; }
 
 // A NIF box (the kit's), blanks when the NIF is one of `none`.
 void Nif(SubmissionLine& l, std::string_view nif, std::initializer_list<const char*> none = {}) {
@@ -431,7 +431,8 @@ void IMPR1B(const FormReturn& r, PageState& p) {
     F_IMPR(l, red > 0 ? std::to_string(red + 1).substr(0, 1) : " ", 1);
     const Date death = fam.DateAt(DepPersonPos(n, DependantPerson::kFal));
     if (!death.empty() && asc_deaths < 2)
-      asc_dead[static_cast<size_t>(asc_deaths++)] = {fam.At(DepPos(n, DependantLine::kDni)), death};
+      asc_dead[static_cast<size_t>(asc_deaths++)] = {std::string(fam.At(DepPos(n, DependantLine::kDni))),
+                                                     death};
   }
   for (int e = asc; e < kAscendants; ++e) {
     l.Blanks(69);

@@ -87,7 +87,7 @@ bool Present(const GatherScope& g, std::string_view declarants, std::string_view
   const bool common = !g.menudecla.empty() && g.menudecla[0] == '0' &&
                       declarants.find_first_of("12") != std::string_view::npos;
   for (const calc::Item& it : g.family.items) {
-    if (apartado.size() == 1 ? it.apartado.compare(0, 1, apartado) != 0 : it.apartado != apartado)
+    if (apartado.size() == 1 ? !StartsWithCode(it.apartado, apartado) : !SameCode(it.apartado, apartado))
       continue;
     const char d = static_cast<char>('0' + it.declarant);
     if (declarants.find(d) != std::string_view::npos || (common && d == '0')) return true;

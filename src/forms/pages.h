@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/money.h"
 #include "calc/items.h"
@@ -24,7 +25,31 @@
 #include "forms/field_writer.h"
 #include "store/session.h"
 
+namespace declarix::table {
+class WorkAreas;
+}
+
 namespace declarix::forms {
+
+// One row of RENTABLA: every field as text and its type, by position from 1.
+struct TaxRow {
+  std::string clave;  // CLAVE, trimmed
+  std::vector<std::string> fields;
+  std::vector<char> types;
+  std::string Field(int n) const {
+    return n >= 1 && n <= static_cast<int>(fields.size()) ? fields[static_cast<size_t>(n - 1)] : "";
+  }
+  char Type(int n) const {
+    return n >= 1 && n <= static_cast<int>(types.size()) ? types[static_cast<size_t>(n - 1)] : ' ';
+  }
+};
+// The rows of RENTABLA (the module amounts and yield indices the pages of
+// activities by modules read), in table order; none when it is not open.
+// A run reads them once and hands them to every return it builds.
+struct TaxTable {
+  std::vector<TaxRow> rows;
+};
+TaxTable ReadTaxTable(table::WorkAreas* areas);
 
 // The return being written.
 struct FormReturn {
@@ -36,6 +61,8 @@ struct FormReturn {
   std::string menuvis;              // MMENUVIS: the return's declarants
   std::string mode = "6";           // MOPCION: "6" submission file
   bool suspende = false;            // MSUSPENDE: the family's SUSPENDE is "+" (spouses)
+  // RENTABLA as the run read it; none: read from s.areas when a page needs it.
+  const TaxTable* tabla = nullptr;
 
   bool Joint() const { return declarant == 0; }
   // The return's record: the declarant's, or the head record for the joint

@@ -41,9 +41,28 @@
 #include "forms/boxes.h"
 #include "forms/gather.h"
 #include "forms/pages.h"
+#include "platform/table/workareas.h"
 #include "store/schema.h"
 
 namespace declarix::forms {
+
+TaxTable ReadTaxTable(table::WorkAreas* areas) {
+  TaxTable out;
+  table::Table* t = areas ? areas->At(store::kAreaTabla) : nullptr;
+  if (!t) return out;
+  const int clave = t->FieldPos("CLAVE");
+  for (Status st = t->GoTop(); st.ok() && !t->Eof(); st = t->Skip(1)) {
+    TaxRow& row = out.rows.emplace_back();
+    for (int f = 1; f <= t->FieldCount(); ++f) {
+      std::string v;
+      if (!t->GetString(f, &v).ok()) v = {};
+      row.fields.push_back(std::move(v));
+      row.types.push_back(t->structure()[static_cast<size_t>(f - 1)].type);
+    }
+    row.clave = boxes::Trim(row.Field(clave));
+  }
+  return out;
+}
 
 namespace {
 
@@ -88,36 +107,12 @@ Money SectionTotal(const FormReturn& r, std::string_view apartado, int n) {
 
 // ---- The tax-table file (work area 4) ---------------------------------------
 
-// One row of RENTABLA: every field as text, by position from 1.
-struct TaxRow {
-  std::vector<std::string> fields;
-  std::vector<char> types;
-  std::string Field(int n) const {
-    return n >= 1 && n <= static_cast<int>(fields.size()) ? fields[static_cast<size_t>(n - 1)] : "";
-  }
-  char Type(int n) const {
-    return n >= 1 && n <= static_cast<int>(types.size()) ? types[static_cast<size_t>(n - 1)] : ' ';
-  }
-};
-
-// The rows of RENTABLA whose CLAVE is `clave`, in table order, while the
-// table is open (none in a return built in memory).
+// The rows of RENTABLA whose CLAVE is `clave`, in table order.
 std::vector<TaxRow> TaxRows(const FormReturn& r, std::string_view clave) {
   std::vector<TaxRow> out;
-  table::Table* t = r.s.areas ? r.s.areas->At(store::kAreaTabla) : nullptr;
-  if (!t) return out;
-  for (Status st = t->GoTop(); st.ok() && !t->Eof(); st = t->Skip(1)) {
-    std::string c;
-    if (!t->GetString("CLAVE", &c).ok() || Trim(c) != clave) continue;
-    TaxRow row;
-    for (int f = 1; f <= t->FieldCount(); ++f) {
-      std::string v;
-      if (!t->GetString(f, &v).ok()) v = {};
-      row.fields.push_back(v);
-      row.types.push_back(t->structure()[static_cast<size_t>(f - 1)].type);
-    }
-    out.push_back(std::move(row));
-  }
+  const TaxTable read = r.tabla ? TaxTable() : ReadTaxTable(r.s.areas);
+  for (const TaxRow& row : (r.tabla ? *r.tabla : read).rows)
+    if (row.clave == clave) out.push_back(row);
   return out;
 }
 

@@ -3,7 +3,49 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text.h"
+
 namespace declarix::view {
+
+namespace {
+
+// Texts of sheets ended on this thread, kept for the next sheets. Sheets
+// of static duration end after the thread's pool: they free their texts.
+constexpr size_t kPooledTexts = 64;
+thread_local bool t_pool_gone = false;
+struct TextsPool {
+  std::vector<std::unique_ptr<SheetTexts::Texts>> free;
+  ~TextsPool() { t_pool_gone = true; }
+};
+thread_local TextsPool t_pool;
+
+std::unique_ptr<SheetTexts::Texts> TakeTexts() {
+  if (t_pool_gone || t_pool.free.empty()) return std::make_unique<SheetTexts::Texts>();
+  std::unique_ptr<SheetTexts::Texts> t = std::move(t_pool.free.back());
+  t_pool.free.pop_back();
+  for (std::string& text : *t) text.clear();  // keeps the room
+  return t;
+}
+
+void GiveBack(std::unique_ptr<SheetTexts::Texts> t) {
+  if (t && !t_pool_gone && t_pool.free.size() < kPooledTexts) t_pool.free.push_back(std::move(t));
+}
+
+}  // namespace
+
+SheetTexts::SheetTexts() : texts_(TakeTexts()) {}
+SheetTexts::~SheetTexts() { GiveBack(std::move(texts_)); }
+SheetTexts::SheetTexts(const SheetTexts& o) : texts_(TakeTexts()) { *texts_ = *o.texts_; }
+SheetTexts::SheetTexts(SheetTexts&& o) : texts_(TakeTexts()) { texts_.swap(o.texts_); }
+SheetTexts& SheetTexts::operator=(const SheetTexts& o) {
+  if (this != &o) *texts_ = *o.texts_;
+  return *this;
+}
+SheetTexts& SheetTexts::operator=(SheetTexts&& o) noexcept {
+  texts_.swap(o.texts_);
+  return *this;
+}
+
 
 namespace {
 
@@ -212,7 +254,7 @@ std::vector<const Item*> Considered(const GatherScope& g, std::string_view accep
                                     std::string_view apartado) {
   std::vector<const Item*> out;
   for (const Item& it : g.family.items) {
-    if (it.apartado.compare(0, apartado.size(), apartado) != 0) continue;
+    if (!StartsWithCode(it.apartado, apartado)) continue;
     if (it.declarant < 0 || it.declarant > 9) continue;
     if (accepted.find(static_cast<char>('0' + it.declarant)) == std::string_view::npos) continue;
     out.push_back(&it);

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,29 @@
 
 namespace declarix::view {
 
+// The texts of a sheet's slots, indexed like an array. A sheet is made and
+// cleared for every section of every return a run writes: the texts (60
+// characters, too long to live inside a string) keep their room in a pool
+// of the thread instead of being allocated for each sheet. A new object's
+// texts are empty.
+class SheetTexts {
+ public:
+  static constexpr size_t kCount = 10;
+  SheetTexts();
+  ~SheetTexts();
+  SheetTexts(const SheetTexts& o);
+  SheetTexts(SheetTexts&& o);
+  SheetTexts& operator=(const SheetTexts& o);
+  SheetTexts& operator=(SheetTexts&& o) noexcept;
+  std::string& operator[](size_t k) { return (*texts_)[k]; }
+  const std::string& operator[](size_t k) const { return (*texts_)[k]; }
+
+  using Texts = std::array<std::string, kCount>;
+
+ private:
+  std::unique_ptr<Texts> texts_;
+};
+
 // The slots of one sheet, indexed from 1 as the pages number them.
 struct SlotSheet {
   static constexpr int kSlots = 9;
@@ -42,7 +66,7 @@ struct SlotSheet {
 
   std::array<std::string, kSlots + 1> A_REGIM;  // section code; "00" for a summary
   std::array<std::string, kSlots + 1> A_DECLA;  // owner: code in modes "6"/"7", else word
-  std::array<std::string, kSlots + 1> A_TEXTO;  // the item's text; 60 blanks when empty
+  SheetTexts A_TEXTO;                           // the item's text; 60 blanks when empty
   std::array<std::array<Money, kValues + 1>, kSlots + 1> A_ELEM{};  // A_ELEMk[n]
   int MLISTAELE = 0;  // items that passed (declarants with an item in F_IMPRDEC)
   int M_NUMINM = 0;   // "B " with filter "5": properties of the declarants
@@ -53,6 +77,7 @@ struct SlotSheet {
                                                            : Money();
   }
   // Slot k holds an item or a summary.
+  static_assert(SheetTexts::kCount == kSlots + 1);
   bool Used(int k) const {
     if (k < 1 || k > kSlots) return false;
     const std::string& r = A_REGIM[static_cast<size_t>(k)];

@@ -38,10 +38,7 @@ using store::lista::ChildPerson;
 using store::lista::ChildPersonField;
 using store::lista::Person;
 
-void SetAt(ListaRecord& r, int pos, std::string v) {
-  if (r.fields.size() < 258) r.fields.resize(258);
-  r.fields[static_cast<size_t>(pos - 1)] = std::move(v);
-}
+void SetAt(ListaRecord& r, int pos, std::string_view v) { ASSERT_TRUE(r.SetAt(pos, v)); }
 
 // Page 1 split into its records: 01's boxes, 02's boxes, 03's boxes ("" when absent).
 struct Page1 {

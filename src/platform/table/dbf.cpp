@@ -365,6 +365,23 @@ Status Table::GetNumber(FieldRef f, int64_t* units) const {
   return Status::OK();
 }
 
+Status Table::GetNumbers(int first, int count, int64_t* units) const {
+  if (count <= 0) return Status::OK();
+  if (first < 1 || first + count - 1 > FieldCount())
+    return Status::InvalidArgument(path() + ": no fields at positions " + std::to_string(first) +
+                                   " to " + std::to_string(first + count - 1));
+  for (int n = 0; n < count; ++n) {
+    const int i = first - 1 + n;
+    const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
+    if (fd.type != 'N') return Status::InvalidArgument(fd.name + " is not a numeric field");
+    Status s = ParseNumber(FieldText(i), fd.decimals, &units[n]);
+    if (!s.ok())
+      return Status::Corruption(path() + ": record " + std::to_string(recno_) + " field " +
+                                fd.name + ": " + s.message());
+  }
+  return Status::OK();
+}
+
 Status Table::PutNumber(FieldRef f, int64_t units) {
   int i = 0;
   Status s = FieldAt(f, &i);

@@ -161,6 +161,9 @@ class Table {
   Status PutString(FieldRef f, std::string_view value);
   // N field: units of 10^-decimals of the field (blank = 0).
   Status GetNumber(FieldRef f, int64_t* units) const;
+  // GetNumber of the `count` fields from position `first` into units[0..count):
+  // the amounts of a record read in one call. Stops at the first failure.
+  Status GetNumbers(int first, int count, int64_t* units) const;
   // InvalidArgument when the value does not fit; nothing changes then.
   Status PutNumber(FieldRef f, int64_t units);
   // N field in a chosen scale (units of 10^-scale): converted from/to the

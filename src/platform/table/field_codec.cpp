@@ -34,6 +34,32 @@ Status FormatNumber(int64_t units, int width, int decimals, std::string* out) {
 Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
   // Read for every amount of every record: no allocation on the way.
   if (decimals < 0 || decimals > kMaxDigits) return Status::InvalidArgument("bad scale");
+  {
+    // The form the program writes, first: blanks, an optional "-", digits
+    // and, with decimals, a point and exactly that many digits, at most 18
+    // digits in all. Anything else takes the general way below.
+    const size_t n = text.size(), dec = static_cast<size_t>(decimals);
+    size_t i = 0;
+    while (i < n && text[i] == ' ') ++i;
+    const bool negative = i < n && text[i] == '-';
+    if (negative) ++i;
+    const size_t point = dec > 0 && n > dec ? n - dec - 1 : n;
+    if (i < point && (dec == 0 || (n > dec && text[point] == '.')) &&
+        point - i + dec <= static_cast<size_t>(kMaxDigits)) {
+      int64_t v = 0;
+      size_t k = i;
+      for (; k < n; ++k) {
+        if (k == point && dec > 0) continue;
+        const unsigned digit = static_cast<unsigned>(text[k] - '0');
+        if (digit > 9) break;
+        v = v * 10 + static_cast<int64_t>(digit);
+      }
+      if (k == n) {
+        *units = negative ? -v : v;
+        return Status::OK();
+      }
+    }
+  }
   size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
