@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "calc/items.h"
 #include "forms/submission_format.h"
 #include "platform/os/cp850.h"
 #include "shell/locks.h"
@@ -219,22 +220,25 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
 
 namespace {
 
-// A return of the run on its way: read on the run's thread, computed and
-// built by a builder, written on the run's thread in the run's order.
+// The consecutive returns of one family in the run: read, computed and
+// built by a builder, then written by the run's thread in the run's order.
 struct Job {
-  const BatchReturn* ret = nullptr;
-  // The family as read; none when it could not be read or the return has
-  // no file (then `state` says why and the job is done already).
-  std::shared_ptr<const FamilyBundle> family;
-  Status state;      // why the return gets no file
-  std::string line;  // the file's line once built
+  int family = 0;
+  std::vector<const BatchReturn*> returns;
+  // For each return: why it gets no file, or its file's line; `computed`
+  // once the family was read and the return could be computed (only then
+  // does the run's register open for it, as for a return prepared alone).
+  std::vector<Status> states;
+  std::vector<std::string> lines;
+  std::vector<char> computed;
   bool done = false;
 };
 
-// Threads that compute returns and build their lines. Each computes on its
-// own copy of the session (the computation writes the liquidation vector
-// and the page flags) and reads no table: the family comes read, RENTABLA
-// as the run read it.
+// Threads that read families, compute their returns and build their lines.
+// Each reads through tables of its own (opened for reading on the data
+// directory: their locks are their own, the run's marks stay the run's)
+// and computes on its own copy of the session (the computation writes the
+// liquidation vector and the page flags); RENTABLA comes as the run read it.
 class LineBuilders {
  public:
   LineBuilders(const Session& s, const TaxTable& tabla, int threads) : base_(s), tabla_(tabla) {
@@ -266,32 +270,50 @@ class LineBuilders {
 
  private:
   void Run() {
+    table::WorkAreas areas;
+    const Status opened = calc::OpenTablesForReading(base_.data_dir, areas);
     Session work = base_;
     for (;;) {
       Job* job = nullptr;
       {
         std::unique_lock<std::mutex> l(mu_);
         work_.wait(l, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) return;
+        if (queue_.empty()) break;
         job = queue_.front();
         queue_.pop_front();
       }
-      std::string line;
-      Status st;
-      try {
-        FormReturn r = ComputeForFile(work, *job->family, job->ret->declarant);
-        r.tabla = &tabla_;
-        st = BuildSubmissionLine(r, &line);
-      } catch (const std::exception& e) {
-        st = Status::IOError(std::string("no se pudo preparar: ") + e.what());
-      }
+      Build(opened, areas, work, job);
       {
         std::lock_guard<std::mutex> l(mu_);
-        job->state = st;
-        job->line = std::move(line);
         job->done = true;
       }
       done_.notify_all();
+    }
+    IgnoreInCleanup(areas.CloseAll());  // read only: nothing to lose
+  }
+
+  void Build(const Status& opened, table::WorkAreas& areas, Session& work, Job* job) {
+    const size_t n = job->returns.size();
+    job->states.assign(n, Status::OK());
+    job->lines.assign(n, std::string());
+    job->computed.assign(n, 0);
+    try {
+      FamilyBundle family;
+      const Status read = opened.ok() ? ReadFamilyBundle(areas, job->family, &family) : opened;
+      for (size_t i = 0; i < n; ++i) {
+        const BatchReturn& r = *job->returns[i];
+        Status st = read.ok() ? Fileable(r.clase) : read;
+        if (st.ok()) {
+          job->computed[i] = 1;
+          FormReturn form = ComputeForFile(work, family, r.declarant);
+          form.tabla = &tabla_;
+          st = BuildSubmissionLine(form, &job->lines[i]);
+        }
+        job->states[i] = st;
+      }
+    } catch (const std::exception& e) {
+      for (Status& st : job->states)
+        if (st.ok()) st = Status::IOError(std::string("no se pudo preparar: ") + e.what());
     }
   }
 
@@ -304,73 +326,64 @@ class LineBuilders {
   std::vector<std::thread> threads_;
 };
 
-// Builders beside the run's own thread, which reads the families and
-// writes the files: one less than the machine's cores, at least one.
-int BuilderThreads(size_t returns) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t wanted = cores > 2 ? cores - 1 : 1;
-  return static_cast<int>(std::max<size_t>(1, std::min(wanted, returns)));
+// Builders beside the run's own thread, which only writes the files: as
+// many as the machine's cores, and no more than the families.
+int BuilderThreads(size_t families) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<int>(std::clamp<size_t>(families, 1, std::min(cores, 8u)));
 }
 
-// Returns read ahead of the one being written.
-constexpr size_t kReadAhead = 32;
+// Families handed to the builders ahead of the one being written (their
+// lines wait in memory, about 64 KB a family): enough to keep them busy
+// while the run takes the previous files out before writing its first.
+constexpr size_t kAhead = 128;
 
 }  // namespace
 
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
                       const std::function<void(const std::string&)>& progress,
-                      BatchOutcome* outcome, const RegisterSnapshot* previous) {
+                      BatchOutcome* outcome, const RegisterSnapshot* previous,
+                      int builders) {
   *outcome = BatchOutcome();
   SubmissionRun run;
   run.M_COPIA = clear;
   run.previous = previous;
-  const TaxTable tabla = ReadTaxTable(s.areas);
+  // The families of the run in order, each with its consecutive returns.
   std::deque<Job> jobs;
+  for (const BatchReturn& r : returns) {
+    if (jobs.empty() || jobs.back().family != r.family) jobs.emplace_back().family = r.family;
+    jobs.back().returns.push_back(&r);
+  }
+  const TaxTable tabla = ReadTaxTable(s.areas);
   {
-    LineBuilders builders(s, tabla, BuilderThreads(returns.size()));
-    size_t next = 0;  // the next return to read
-    int loaded = -1;
-    std::shared_ptr<const FamilyBundle> family;
-    Status read;
-    auto read_next = [&]() {
-      const BatchReturn& r = returns[next++];
-      if (r.family != loaded) {
-        auto b = std::make_shared<FamilyBundle>();
-        read = ReadFamilyBundle(*s.areas, r.family, b.get());
-        family = read.ok() ? std::move(b) : nullptr;
-        loaded = r.family;
+    LineBuilders line_builders(s, tabla,
+                               builders > 0 ? builders : BuilderThreads(jobs.size()));
+    size_t handed = 0;
+    for (size_t filed = 0; filed < jobs.size(); ++filed) {
+      for (; handed < jobs.size() && handed < filed + kAhead; ++handed)
+        line_builders.Add(&jobs[handed]);
+      Job& job = jobs[filed];
+      line_builders.Wait(&job);
+      for (size_t i = 0; i < job.returns.size(); ++i) {
+        const BatchReturn& r = *job.returns[i];
+        if (progress) progress("CALCULANDO : " + ReturnLabel(r));
+        Status st = job.states[i];
+        std::string path;
+        if (job.computed[i]) {  // the run's register opens at its first computed return
+          Status open = OpenSubmissionRun(s, run);
+          if (open.ok() && progress)
+            progress("PREPARANDO -> " + RegisterText(r.family, r.declarant));
+          if (!open.ok()) st = open;
+          if (st.ok()) st = FileSubmissionLine(s, r.family, r.declarant, job.lines[i], run, &path);
+        }
+        if (st.ok()) {
+          outcome->written.push_back(path);
+          ++run.MCANTIDEC;
+        } else {
+          outcome->failed.push_back({r, st});
+        }
+        std::string().swap(job.lines[i]);  // written: its memory goes
       }
-      Job& job = jobs.emplace_back();
-      job.ret = &r;
-      job.state = read.ok() ? Fileable(r.clase) : read;
-      if (!job.state.ok()) {
-        job.done = true;
-        return;
-      }
-      job.family = family;
-      builders.Add(&job);
-    };
-    for (size_t filed = 0; filed < returns.size(); ++filed) {
-      while (next < returns.size() && next - filed < kReadAhead) read_next();
-      Job& job = jobs.front();
-      const BatchReturn& r = *job.ret;
-      builders.Wait(&job);
-      if (progress) progress("CALCULANDO : " + ReturnLabel(r));
-      Status st = job.state;
-      std::string path;
-      if (job.family) {  // computed: the run's register opens at its first file
-        st = OpenSubmissionRun(s, run);
-        if (st.ok() && progress) progress("PREPARANDO -> " + RegisterText(r.family, r.declarant));
-        if (st.ok()) st = job.state;
-        if (st.ok()) st = FileSubmissionLine(s, r.family, r.declarant, job.line, run, &path);
-      }
-      if (st.ok()) {
-        outcome->written.push_back(path);
-        ++run.MCANTIDEC;
-      } else {
-        outcome->failed.push_back({r, st});
-      }
-      jobs.pop_front();
     }
   }
   Status c = CloseSubmissionRegister(s);

@@ -76,9 +76,15 @@ struct BatchOutcome {
 // With `clear`, `previous` (the register as the run found it at its start,
 // SnapshotRegister) limits the deletion to the files registered before the
 // run began.
+// The returns are computed and their lines built on `builders` threads (0:
+// as many as the machine's cores less one, at least one) while the calling
+// thread reads the families ahead and writes the files in the order of
+// `returns`; the files, the register and the outcome are the same with any
+// number of builders.
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,
                       const std::function<void(const std::string&)>& progress,
-                      BatchOutcome* outcome, const RegisterSnapshot* previous = nullptr);
+                      BatchOutcome* outcome, const RegisterSnapshot* previous = nullptr,
+                      int builders = 0);
 
 // Step 4: `answer` "+" marks the returns printed, "-" processed; returns
 // listed in `skip` (files that could not be written) keep their state.

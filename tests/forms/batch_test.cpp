@@ -134,6 +134,25 @@ class BatchTest : public ::testing::Test {
     return dir_.path() + "/AEAT/100/" + SubmissionFileName(family, decl);
   }
 
+  // Writes a number that does not read into DIAS of the declarant's record.
+  void DamageDays(int family, int decl) {
+    ASSERT_TRUE(store::GotoDeclarant(w().areas(), family, decl));
+    const uint32_t recno = w().areas().At(store::kAreaLista)->RecNo();
+    size_t offset = 1;
+    for (const table::FieldDef& f : store::Lista18Structure()) {
+      if (f.name == "DIAS") break;
+      offset += static_cast<size_t>(f.width);
+    }
+    std::fstream file(dir_.path() + "/data/LISTA18.DBF",
+                      std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char h[12];
+    file.read(reinterpret_cast<char*>(h), sizeof h);
+    const size_t header = h[8] | (h[9] << 8), length = h[10] | (h[11] << 8);
+    file.seekp(static_cast<std::streamoff>(header + (recno - 1) * length + offset));
+    file.write("3x5", 3);
+    ASSERT_TRUE(file.good());
+  }
+
   // Main menu option 2 with a key script, from its menu.
   void Run(const std::string& keys) {
     Script(w(), keys);
@@ -368,28 +387,62 @@ TEST_F(BatchTest, AReturnWhoseFileFailedIsNotMarkedPrinted) {
 // not filed as zero: that return is not prepared nor marked, the others are.
 TEST_F(BatchTest, ADamagedRecordIsNotFiledAsZero) {
   for (int n = 1; n <= 2; ++n) Add({n, 'I'});
-  ASSERT_TRUE(store::GotoDeclarant(w().areas(), 1, 1));
-  const uint32_t recno = w().areas().At(store::kAreaLista)->RecNo();
-  {
-    size_t offset = 1;
-    for (const table::FieldDef& f : store::Lista18Structure()) {
-      if (f.name == "DIAS") break;
-      offset += static_cast<size_t>(f.width);
-    }
-    std::fstream file(dir_.path() + "/data/LISTA18.DBF",
-                      std::ios::in | std::ios::out | std::ios::binary);
-    unsigned char h[12];
-    file.read(reinterpret_cast<char*>(h), sizeof h);
-    const size_t header = h[8] | (h[9] << 8), length = h[10] | (h[11] << 8);
-    file.seekp(static_cast<std::streamoff>(header + (recno - 1) * length + offset));
-    file.write("3x5", 3);
-    ASSERT_TRUE(file.good());
-  }
+  DamageDays(1, 1);
   Run(Keys("", " ", " +"));  // a key for the "NO PREPARADA" message, then the marking
   EXPECT_FALSE(os::FileExists(File(1, 1)));
   EXPECT_EQ(Field(1, 1, "RENIMPRES"), "- ");
   EXPECT_TRUE(os::FileExists(File(2, 1)));
   EXPECT_EQ(Field(2, 1, "RENIMPRES"), "+ ");
+}
+
+// The run as the command line makes it, with `builders` threads building
+// the lines: each written file's name and bytes in the order written, and
+// the returns refused.
+struct RunResult {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> refused;
+};
+RunResult PrepareWith(Session& s, table::WorkAreas& areas, int builders) {
+  RunResult out;
+  const RecordLock lock = [&areas]() { return table::RECLOCK(areas, 2); };
+  int count = 0;
+  EXPECT_TRUE(CountAndSelect(s, 0, 999, lock, &count).ok());
+  std::vector<BatchReturn> returns;
+  EXPECT_TRUE(SelectedReturns(s, 999, count, &returns).ok());
+  BatchOutcome outcome;
+  EXPECT_TRUE(PrepareReturns(s, returns, true, nullptr, &outcome, nullptr, builders).ok());
+  for (const std::string& path : outcome.written) {
+    std::string bytes;
+    EXPECT_TRUE(os::ReadWholeFile(path, &bytes).ok());
+    out.files.emplace_back(std::filesystem::path(path).filename().string(), bytes);
+  }
+  for (const auto& [r, why] : outcome.failed)
+    out.refused.push_back(ReturnLabel(r) + ": " + why.message());
+  EXPECT_TRUE(ClearSelection(s, 999, lock).ok());
+  return out;
+}
+
+// Builders finish out of order; the files, their order and the refusals
+// are those of one builder, a refused return in the middle of the run
+// included.
+TEST_F(BatchTest, ManyBuildersWriteWhatOneWritesInTheSameOrder) {
+  for (int n = 1; n <= 9; ++n) Add({n, 'I', n % 3 == 0 ? 2 : 1});
+  DamageDays(5, 1);
+  const RunResult one = PrepareWith(w().s(), w().areas(), 1);
+  ASSERT_EQ(one.files.size(), 11u);
+  ASSERT_EQ(one.refused.size(), 1u);
+  EXPECT_NE(one.refused[0].find("005/1"), std::string::npos) << one.refused[0];
+  EXPECT_EQ(one.files.front().first, SubmissionFileName(1, 1));
+  EXPECT_EQ(one.files.back().first, SubmissionFileName(9, 2));
+  for (int builders : {2, 5}) {
+    const RunResult many = PrepareWith(w().s(), w().areas(), builders);
+    EXPECT_EQ(many.refused, one.refused) << builders;
+    ASSERT_EQ(many.files.size(), one.files.size()) << builders;
+    for (size_t i = 0; i < one.files.size(); ++i) {
+      EXPECT_EQ(many.files[i].first, one.files[i].first) << builders << " " << i;
+      EXPECT_TRUE(many.files[i].second == one.files[i].second) << builders << " " << one.files[i].first;
+    }
+  }
 }
 
 }  // namespace

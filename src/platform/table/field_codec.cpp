@@ -35,13 +35,17 @@ Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
   // Read for every amount of every record: no allocation on the way.
   if (decimals < 0 || decimals > kMaxDigits) return Status::InvalidArgument("bad scale");
   {
-    // The form the program writes, first: blanks, an optional "-", digits
+    // The forms the program writes, first: all blanks, or blanks, an optional "-", digits
     // and, with decimals, a point and exactly that many digits, at most 18
     // digits in all. Anything else takes the general way below.
     const size_t n = text.size(), dec = static_cast<size_t>(decimals);
     size_t i = 0;
     while (i < n && text[i] == ' ') ++i;
-    const bool negative = i < n && text[i] == '-';
+    if (i == n) {  // all blanks: an amount never written
+      *units = 0;
+      return Status::OK();
+    }
+    const bool negative = text[i] == '-';
     if (negative) ++i;
     const size_t point = dec > 0 && n > dec ? n - dec - 1 : n;
     if (i < point && (dec == 0 || (n > dec && text[point] == '.')) &&
