@@ -92,50 +92,131 @@ Status DateField(const Table& t, table::FieldRef f, Date* out) {
   return Status::OK();
 }
 
-Status ReadPerson(const Table& t, PersonRecord* p) {
+// Where a person's fields are read: the table's current record, or a
+// record already read (store::ListaRecord). Both refuse a number or a date
+// that does not read and an amount wider than its field.
+struct TableFields {
+  const Table& t;
+  uint32_t RecNo() const { return t.RecNo(); }
+  Status Text(table::FieldRef f, std::string* out) const { return declarix::calc::Text(t, f, out); }
+  Status Char(table::FieldRef f, char* out) const { return declarix::calc::Char(t, f, out); }
+  Status Whole(table::FieldRef f, int* out) const { return declarix::calc::Whole(t, f, out); }
+  Status DateOf(table::FieldRef f, Date* out) const { return DateField(t, f, out); }
+  Status Amount(table::FieldRef f, Money* out) const { return declarix::calc::Amount(t, f, out); }
+};
+
+struct RecordFields {
+  const store::ListaRecord& r;
+  uint32_t RecNo() const { return r.recno; }
+  Status Field(table::FieldRef f, const table::FieldDef** def, std::string_view* text) const {
+    const int pos = f.position() > 0 ? f.position() : store::ListaRecord::Position(f.name());
+    *def = store::ListaRecord::Def(pos);
+    if (!*def) return Status::InvalidArgument("LISTA18: no field " + std::string(f.name()));
+    *text = r.At(pos);
+    return Status::OK();
+  }
+  Status Damaged(const table::FieldDef& def, const char* what) const {
+    return Status::Corruption("LISTA18: record " + std::to_string(r.recno) + " field " + def.name +
+                              ": " + what);
+  }
+  Status Text(table::FieldRef f, std::string* out) const {
+    const table::FieldDef* def = nullptr;
+    std::string_view text;
+    Status st = Field(f, &def, &text);
+    if (st.ok()) out->assign(text);
+    return st;
+  }
+  Status Char(table::FieldRef f, char* out) const {
+    const table::FieldDef* def = nullptr;
+    std::string_view text;
+    Status st = Field(f, &def, &text);
+    if (st.ok()) *out = text.empty() ? ' ' : text[0];
+    return st;
+  }
+  Status Number(table::FieldRef f, int scale, int64_t* out, const table::FieldDef** def) const {
+    std::string_view text;
+    Status st = Field(f, def, &text);
+    if (!st.ok()) return st;
+    int64_t units = 0;
+    if ((*def)->type != 'N' || !table::ParseNumber(text, (*def)->decimals, &units).ok())
+      return Damaged(**def, "bad number");
+    if ((*def)->decimals > 0 && (*def)->width >= 2 && (*def)->width <= 19) {
+      const int64_t limit = table::Pow10((*def)->width - 1) - 1;
+      if (units > limit || units < -limit) return Damaged(**def, "amount wider than the field");
+    }
+    return table::Rescale(units, (*def)->decimals, scale, out);
+  }
+  Status Whole(table::FieldRef f, int* out) const {
+    const table::FieldDef* def = nullptr;
+    int64_t v = 0;
+    Status st = Number(f, 0, &v, &def);
+    if (st.ok()) *out = static_cast<int>(v);
+    return st;
+  }
+  Status Amount(table::FieldRef f, Money* out) const {
+    const table::FieldDef* def = nullptr;
+    int64_t cents = 0;
+    Status st = Number(f, 2, &cents, &def);
+    if (st.ok()) *out = Money::FromCents(cents);
+    return st;
+  }
+  Status DateOf(table::FieldRef f, Date* out) const {
+    const table::FieldDef* def = nullptr;
+    std::string_view text;
+    Status st = Field(f, &def, &text);
+    if (!st.ok()) return st;
+    *out = Date();
+    if (text.find_first_not_of(' ') == std::string_view::npos) return Status::OK();
+    if (!Date::FromDbf(text, out)) return Damaged(*def, "bad date");
+    return Status::OK();
+  }
+};
+
+template <class Fields>
+Status ReadPerson(const Fields& t, PersonRecord* p) {
   Status st;
   auto ok = [&](Status s) {
     if (st.ok() && !s.ok()) st = s;
   };
   p->recno = t.RecNo();
-  ok(Whole(t, "DECLANUM", &p->declarant));
-  ok(Whole(t, "COMUNIDAD", &p->region));
-  ok(DateField(t, "PERIODO", &p->period));
-  ok(Char(t, store::field::kEledeclar, &p->eledeclar));
-  ok(Char(t, "OBLDEC", &p->obldec));
-  ok(Char(t, "DECLADIS", &p->disability));
-  ok(Char(t, "DECLAEXT", &p->nonresident));
-  ok(Char(t, "CONYUCLA", &p->spouse));
-  ok(Char(t, "CONYUDIS", &p->spouse_disability));
-  ok(DateField(t, lista::OwnPersonField(lista::Person::kNac), &p->birth));
-  ok(DateField(t, lista::PartnerPersonField(lista::Person::kNac), &p->spouse_birth));
+  ok(t.Whole("DECLANUM", &p->declarant));
+  ok(t.Whole("COMUNIDAD", &p->region));
+  ok(t.DateOf("PERIODO", &p->period));
+  ok(t.Char(store::field::kEledeclar, &p->eledeclar));
+  ok(t.Char("OBLDEC", &p->obldec));
+  ok(t.Char("DECLADIS", &p->disability));
+  ok(t.Char("DECLAEXT", &p->nonresident));
+  ok(t.Char("CONYUCLA", &p->spouse));
+  ok(t.Char("CONYUDIS", &p->spouse_disability));
+  ok(t.DateOf(lista::OwnPersonField(lista::Person::kNac), &p->birth));
+  ok(t.DateOf(lista::PartnerPersonField(lista::Person::kNac), &p->spouse_birth));
   p->disability = DisabilityCode(p->disability);
   p->spouse_disability = DisabilityCode(p->spouse_disability);
 
   for (int n = 1; n <= lista::kChildren; ++n) {
     ChildData& c = p->children[n - 1];
-    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kCla), &c.cla));
-    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kRel), &c.relation));
-    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kDis), &c.disability));
-    ok(Char(t, lista::ChildLineField(n, lista::ChildLine::kCon), &c.cohabitation));
-    ok(DateField(t, lista::ChildPersonField(n, lista::Person::kNac), &c.birth));
-    ok(DateField(t, lista::ChildPersonField(n, lista::ChildPerson::kAdo), &c.adoption));
-    ok(DateField(t, lista::ChildPersonField(n, lista::ChildPerson::kFal), &c.death));
+    ok(t.Char(lista::ChildLineField(n, lista::ChildLine::kCla), &c.cla));
+    ok(t.Char(lista::ChildLineField(n, lista::ChildLine::kRel), &c.relation));
+    ok(t.Char(lista::ChildLineField(n, lista::ChildLine::kDis), &c.disability));
+    ok(t.Char(lista::ChildLineField(n, lista::ChildLine::kCon), &c.cohabitation));
+    ok(t.DateOf(lista::ChildPersonField(n, lista::Person::kNac), &c.birth));
+    ok(t.DateOf(lista::ChildPersonField(n, lista::ChildPerson::kAdo), &c.adoption));
+    ok(t.DateOf(lista::ChildPersonField(n, lista::ChildPerson::kFal), &c.death));
     c.disability = DisabilityCode(c.disability);
     if (c.cla != '+' && c.cla != '-') c.cla = ' ';
   }
   for (int n = 1; n <= lista::kDependants; ++n) {
     MemberData& m = p->members[n - 1];
     std::string dni;
-    ok(Text(t, lista::DependantLineField(n, lista::DependantLine::kDni), &dni));
+    ok(t.Text(lista::DependantLineField(n, lista::DependantLine::kDni), &dni));
     m.present = dni.find_first_not_of(' ') != std::string::npos;
-    ok(Char(t, lista::DependantLineField(n, lista::DependantLine::kRel), &m.relation));
-    ok(Char(t, lista::DependantLineField(n, lista::DependantLine::kDis), &m.disability));
-    ok(Char(t, lista::DependantLineField(n, lista::DependantLine::kCon), &m.cohabitation));
-    ok(Whole(t, lista::DependantLineField(n, lista::DependantLine::kNum), &m.others));
-    ok(DateField(t, lista::DependantPersonField(n, lista::DependantPerson::kNac), &m.birth));
-    ok(DateField(t, lista::DependantPersonField(n, lista::DependantPerson::kAdo), &m.adoption));
-    ok(DateField(t, lista::DependantPersonField(n, lista::DependantPerson::kFal), &m.death));
+    ok(t.Char(lista::DependantLineField(n, lista::DependantLine::kRel), &m.relation));
+    ok(t.Char(lista::DependantLineField(n, lista::DependantLine::kDis), &m.disability));
+    ok(t.Char(lista::DependantLineField(n, lista::DependantLine::kCon), &m.cohabitation));
+    ok(t.Whole(lista::DependantLineField(n, lista::DependantLine::kNum), &m.others));
+    ok(t.DateOf(lista::DependantPersonField(n, lista::DependantPerson::kNac), &m.birth));
+    ok(t.DateOf(lista::DependantPersonField(n, lista::DependantPerson::kAdo), &m.adoption));
+    ok(t.DateOf(lista::DependantPersonField(n, lista::DependantPerson::kFal), &m.death));
     m.disability = DisabilityCode(m.disability);
     if (m.others < 0 || m.others > 9) m.others = 0;
   }
@@ -156,7 +237,7 @@ Status ReadPerson(const Table& t, PersonRecord* p) {
       {"BASAHORRO", &PersonRecord::basahorro}, {"CUOAHORRO", &PersonRecord::cuoahorro},
       {"BASEPAT", &PersonRecord::basepat},     {"CUOTAPAT", &PersonRecord::cuotapat},
   };
-  for (const Named& r : kResults) ok(Amount(t, r.name, &(p->*r.field)));
+  for (const Named& r : kResults) ok(t.Amount(r.name, &(p->*r.field)));
   return st;
 }
 
@@ -292,11 +373,11 @@ Status ReadFamilyRecords(WorkAreas& areas, int family, FamilyData* out) {
     st = t->GetNumber("DECLANUM", &decl);
     if (!st.ok()) return st;
     if (decl == 0 && !head) {
-      st = ReadPerson(*t, &out->head);
+      st = ReadPerson(TableFields{*t}, &out->head);
       head = true;
     } else if (decl >= 1 && decl <= 8 && !out->declarants[decl]) {
       PersonRecord p;
-      st = ReadPerson(*t, &p);
+      st = ReadPerson(TableFields{*t}, &p);
       out->declarants[decl] = std::move(p);
     }
     if (!st.ok()) return st;
@@ -305,6 +386,21 @@ Status ReadFamilyRecords(WorkAreas& areas, int family, FamilyData* out) {
   }
   if (!head) return Status::NotFound("family " + std::to_string(family));
   return Status::OK();
+}
+
+Status FamilyFromRecords(const store::FamilyRecords& records, FamilyData* out) {
+  out->family = records.family;
+  out->head = PersonRecord();
+  out->declarants.fill(std::nullopt);
+  Status st = ReadPerson(RecordFields{records.head}, &out->head);
+  for (int d = 1; d <= 8 && st.ok(); ++d) {
+    const store::ListaRecord* r = records.Declarant(d);
+    if (!r) continue;
+    PersonRecord p;
+    st = ReadPerson(RecordFields{*r}, &p);
+    out->declarants[static_cast<size_t>(d)] = std::move(p);
+  }
+  return st;
 }
 
 Status ReadFamilyItems(WorkAreas& areas, int family, FamilyData* out, ItemValues values) {

@@ -23,6 +23,7 @@
 #include "calc/patrimonio.h"
 #include "platform/status.h"
 #include "platform/table/workareas.h"
+#include "store/lista_record.h"
 
 namespace declarix::calc {
 
@@ -101,6 +102,9 @@ Status OpenTablesForReading(const std::string& data_dir, table::WorkAreas& areas
 // Reads the family's LISTA18 records. NotFound when the family has no head
 // record (DECLANUM 0). Of several records of one declarant the first counts.
 Status ReadFamilyRecords(table::WorkAreas& areas, int family, FamilyData* out);
+// The same from the family's records already read (store::ReadFamilyRecords):
+// a family read once serves the computation and the form pages.
+Status FamilyFromRecords(const store::FamilyRecords& records, FamilyData* out);
 // Which amounts of an item are read: those the computation uses for the
 // item's section (ValuesRead in acumula.h; the others stay 0), or all 84.
 enum class ItemValues { kComputation, kAll };

@@ -392,7 +392,8 @@ Status FinishSubmissionRun(SubmissionRun& run) {
 Status ReadFamilyBundle(table::WorkAreas& areas, int family, FamilyBundle* out) {
   out->data = calc::FamilyData();
   Status st = ReadFamilyRecords(areas, family, &out->records);
-  if (st.ok()) st = calc::ReadFamily(areas, family, &out->data, calc::ItemValues::kAll);
+  if (st.ok()) st = calc::FamilyFromRecords(out->records, &out->data);
+  if (st.ok()) st = calc::ReadFamilyItems(areas, family, &out->data, calc::ItemValues::kAll);
   areas.Select(store::kAreaLista);
   return st;
 }

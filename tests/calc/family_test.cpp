@@ -392,6 +392,69 @@ TEST_F(FamilyTest, AmountOverflowingItsFieldIsReported) {
   EXPECT_NE(st.message().find("record 2"), std::string::npos) << st.message();
 }
 
+// The family read once (the stored records, as the batch reads them) gives
+// the computation what reading the table field by field gives: every return
+// of the couple computes alike, cover blocks and stored figures included;
+// and a stored figure wider than its field is refused both ways.
+TEST_F(FamilyTest, RecordsReadOnceGiveWhatTheTableGives) {
+  Couple(dir_);
+  dir_.Person(2, 0, [](Table& t) {
+    DataDir::Put(t.PutNumber("COMUNIDAD", 7));
+    DataDir::Text(t, "HIJO1CLA", "-");
+    DataDir::Text(t, "HIJO1REL", "0");
+    DataDir::Text(t, "HIJO1CON", "1");
+    DataDir::Day(t, "HIJO1NAC", "20100101");
+    DataDir::Day(t, "HIJO1ADO", "20170301");
+    DataDir::Text(t, "ASCE1DNI", "12345678Z");
+    DataDir::Text(t, "ASCE1REL", "5");
+    DataDir::Text(t, "ASCE1CON", "1");
+    DataDir::Put(t.PutNumber("ASCE1NUM", 1));
+    DataDir::Day(t, "ASCE1NAC", "19400505");
+    DataDir::Put(t.PutNumberScaled("BASEGEN", 2, 1234567));
+  });
+  dir_.Person(2, 1, [](Table& t) { DataDir::Put(t.PutNumberScaled("RETENCION", 2, -4550)); });
+  dir_.Item(2, 1, "A ", {{4, 20000.00_eur}});
+  for (int family : {7, 2}) {
+    const FamilyData by_table = Read(family);
+    store::FamilyRecords records;
+    ASSERT_TRUE(store::ReadFamilyRecords(dir_.areas(), family, &records).ok());
+    FamilyData once;
+    const Status st = FamilyFromRecords(records, &once);
+    ASSERT_TRUE(st.ok()) << st.ToString();
+    once.items = by_table.items;
+    EXPECT_EQ(once.MenuDecla(), by_table.MenuDecla()) << family;
+    EXPECT_EQ(once.head.basegen, by_table.head.basegen) << family;
+    EXPECT_EQ(once.head.members[0].birth, by_table.head.members[0].birth) << family;
+    for (int d = 1; d <= 2; ++d) {
+      ASSERT_EQ(once.Declarant(d) != nullptr, by_table.Declarant(d) != nullptr) << family << d;
+      if (once.Declarant(d))
+        EXPECT_EQ(once.Declarant(d)->retencion, by_table.Declarant(d)->retencion) << family << d;
+    }
+    for (int decl : {0, 1, 2}) {
+      Session a, b;
+      ComputeIncomeReturn(a, by_table, decl, CalcMode::kVector);
+      ComputeIncomeReturn(b, once, decl, CalcMode::kVector);
+      for (size_t k = 1; k <= a.A_LIQUI.size(); ++k)
+        EXPECT_EQ(a.A_LIQUI[k], b.A_LIQUI[k]) << family << "/" << decl << " slot " << k;
+    }
+  }
+
+  dir_.Close();
+  // Record 5 of LISTA18 is the record of family 2's declarant: BASEGEN
+  // typed to the full width of its field.
+  dir_.Overwrite("LISTA18.DBF", 5, store::ListaRecord::Position("BASEGEN"), "99999999999999");
+  table::WorkAreas areas;
+  ASSERT_TRUE(OpenTablesForReading(dir_.path(), areas).ok());
+  FamilyData by_table;
+  EXPECT_TRUE(ReadFamilyRecords(areas, 2, &by_table).IsCorruption());
+  store::FamilyRecords records;
+  ASSERT_TRUE(store::ReadFamilyRecords(areas, 2, &records).ok());
+  FamilyData once;
+  const Status st = FamilyFromRecords(records, &once);
+  EXPECT_TRUE(st.IsCorruption()) << st.ToString();
+  EXPECT_NE(st.message().find("BASEGEN"), std::string::npos) << st.message();
+}
+
 // Wealth of the couple: the flat they live in (500000, in common, "H") is
 // exempt for each half; he holds accounts of 1200000, shares of 300000 and
 // debts of 100000; his Ceuta assets are worth 100000. Region 1.
