@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -53,6 +54,28 @@ void Couple(DataDir& d) {
   d.Item(7, 2, "A ", {{4, 12000.00_eur}, {2, 600.00_eur}, {10, 762.00_eur}});
   d.Item(7, 0, "C1", {{8, 801.00_eur}, {1, 152.19_eur}});
   d.Item(7, 0, "B ", {{1, 3000.01_eur}, {2, 1.00_eur}});
+}
+
+// Family `family`, region 7: a child adopted in 2017 who died in 2018 and
+// an ascendant of 78 who lived with the declarant and one other taxpayer
+// (`more` adds to the head record).
+void CoverBlocksFamily(DataDir& d, int family, const std::function<void(Table&)>& more = {}) {
+  d.Person(family, 0, [&more](Table& t) {
+    DataDir::Put(t.PutNumber("COMUNIDAD", 7));
+    DataDir::Text(t, "HIJO1CLA", "-");
+    DataDir::Text(t, "HIJO1REL", "0");
+    DataDir::Text(t, "HIJO1DIS", "9");  // not a disability code: read as blank
+    DataDir::Text(t, "HIJO1CON", "1");
+    DataDir::Day(t, "HIJO1NAC", "20100101");
+    DataDir::Day(t, "HIJO1ADO", "20170301");
+    DataDir::Day(t, "HIJO1FAL", "20180601");
+    DataDir::Text(t, "ASCE1DNI", "12345678Z");
+    DataDir::Text(t, "ASCE1REL", "5");
+    DataDir::Text(t, "ASCE1CON", "1");
+    DataDir::Put(t.PutNumber("ASCE1NUM", 1));
+    DataDir::Day(t, "ASCE1NAC", "19400505");
+    if (more) more(t);
+  });
 }
 
 using SlotMap = std::map<int, Money>;
@@ -325,21 +348,7 @@ TEST_F(FamilyTest, RegionOfEachReturn) {
 // 2400 as deceased plus 2800 as adopted within three years; the ascendant
 // at 1 / (1 + 1): (1150 + 1400) / 2 = 1275.
 TEST_F(FamilyTest, CoverBlocksReadByPosition) {
-  dir_.Person(2, 0, [](Table& t) {
-    DataDir::Put(t.PutNumber("COMUNIDAD", 7));
-    DataDir::Text(t, "HIJO1CLA", "-");
-    DataDir::Text(t, "HIJO1REL", "0");
-    DataDir::Text(t, "HIJO1DIS", "9");  // not a disability code: read as blank
-    DataDir::Text(t, "HIJO1CON", "1");
-    DataDir::Day(t, "HIJO1NAC", "20100101");
-    DataDir::Day(t, "HIJO1ADO", "20170301");
-    DataDir::Day(t, "HIJO1FAL", "20180601");
-    DataDir::Text(t, "ASCE1DNI", "12345678Z");
-    DataDir::Text(t, "ASCE1REL", "5");
-    DataDir::Text(t, "ASCE1CON", "1");
-    DataDir::Put(t.PutNumber("ASCE1NUM", 1));
-    DataDir::Day(t, "ASCE1NAC", "19400505");
-  });
+  CoverBlocksFamily(dir_, 2);
   dir_.Person(2, 1);
   const FamilyData f = Read(2);
   const ChildData& c = f.head.children[0];
@@ -398,20 +407,7 @@ TEST_F(FamilyTest, AmountOverflowingItsFieldIsReported) {
 // and a stored figure wider than its field is refused both ways.
 TEST_F(FamilyTest, RecordsReadOnceGiveWhatTheTableGives) {
   Couple(dir_);
-  dir_.Person(2, 0, [](Table& t) {
-    DataDir::Put(t.PutNumber("COMUNIDAD", 7));
-    DataDir::Text(t, "HIJO1CLA", "-");
-    DataDir::Text(t, "HIJO1REL", "0");
-    DataDir::Text(t, "HIJO1CON", "1");
-    DataDir::Day(t, "HIJO1NAC", "20100101");
-    DataDir::Day(t, "HIJO1ADO", "20170301");
-    DataDir::Text(t, "ASCE1DNI", "12345678Z");
-    DataDir::Text(t, "ASCE1REL", "5");
-    DataDir::Text(t, "ASCE1CON", "1");
-    DataDir::Put(t.PutNumber("ASCE1NUM", 1));
-    DataDir::Day(t, "ASCE1NAC", "19400505");
-    DataDir::Put(t.PutNumberScaled("BASEGEN", 2, 1234567));
-  });
+  CoverBlocksFamily(dir_, 2, [](Table& t) { DataDir::Put(t.PutNumberScaled("BASEGEN", 2, 1234567)); });
   dir_.Person(2, 1, [](Table& t) { DataDir::Put(t.PutNumberScaled("RETENCION", 2, -4550)); });
   dir_.Item(2, 1, "A ", {{4, 20000.00_eur}});
   for (int family : {7, 2}) {
