@@ -94,6 +94,7 @@ BatchReturn ReturnOf(const ScanFamily& f, const ScanRecord& r) {
   b.family = f.number;
   b.declarant = r.decl;
   b.recno = r.recno;
+  b.head = f.head.recno;
   b.clase = First(r.tipdeclar);
   b.name = r.name;
   b.dni = r.dni;
@@ -409,10 +410,27 @@ std::vector<store::PrintedMark> PrintedMarks(const std::vector<BatchReturn>& ret
 
 Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
                    const std::vector<BatchReturn>& skip, int to, const RecordLock& lock) {
-  const Status result = store::MarkPrinted(
-      *s.areas, store::field::kRenimpres,
-      PrintedMarks(returns, skip, answer, s.mem.MMEMHACI, store::kNotPrintedMark), lock);
+  // Family by family: its returns marked, then its selection mark cleared.
+  // Every lock taken on LISTA18 makes the system look through the marks the
+  // run still holds, so they go as soon as they are not needed.
+  Status result;
+  for (size_t i = 0; i < returns.size();) {
+    size_t end = i + 1;
+    while (end < returns.size() && returns[end].family == returns[i].family) ++end;
+    const std::vector<BatchReturn> family(returns.begin() + static_cast<std::ptrdiff_t>(i),
+                                          returns.begin() + static_cast<std::ptrdiff_t>(end));
+    const Status marked = store::MarkPrinted(
+        *s.areas, store::field::kRenimpres,
+        PrintedMarks(family, skip, answer, s.mem.MMEMHACI, store::kNotPrintedMark), lock);
+    if (result.ok() && !marked.ok()) result = marked;
+    const uint32_t head = returns[i].head;
+    if (head != 0 && OwnSelection(s, head) &&
+        !SetMark(s, head, ' ', lock, [](char c) { return c == 'I'; }) && result.ok())
+      result = Status::Locked("LISTA18 record " + std::to_string(head));
+    i = end;
+  }
   Status c = ClearSelection(s, to, lock);
+  s.areas->Select(store::kAreaLista);
   return result.ok() ? c : result;
 }
 

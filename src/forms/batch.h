@@ -49,6 +49,7 @@ struct BatchReturn {
   int family = 0;
   int declarant = 0;  // 0: the joint return (the family's own record)
   uint32_t recno = 0;  // its LISTA18 record
+  uint32_t head = 0;   // the family's head record (0: not known)
   char clase = 'O';    // TIPDECLAR
   std::string name;    // DECLANOM of its record
   std::string dni;     // DECLADNI
@@ -88,7 +89,8 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
 
 // Step 4: `answer` "+" marks the returns printed, "-" processed; returns
 // listed in `skip` (files that could not be written) keep their state.
-// Then every selected family up to `to` loses its selection mark.
+// Every selected family up to `to` loses its selection mark: a family of
+// `returns` as soon as its returns are marked, the others at the end.
 Status MarkReturns(Session& s, const std::vector<BatchReturn>& returns, char answer,
                    const std::vector<BatchReturn>& skip, int to, const RecordLock& lock);
 
