@@ -7,11 +7,13 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "calc/items.h"
 #include "forms/submission_format.h"
 #include "platform/os/cp850.h"
+#include "platform/os/thread.h"
 #include "shell/locks.h"
 #include "store/family.h"
 #include "store/schema.h"
@@ -244,7 +246,12 @@ class LineBuilders {
  public:
   LineBuilders(const Session& s, const TaxTable& tabla, int threads) : base_(s), tabla_(tabla) {
     base_.areas = nullptr;
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
+    try {
+      for (int i = 0; i < threads; ++i) threads_.push_back(os::StartWorker([this] { Run(); }));
+    } catch (const std::system_error&) {
+      // The system gives no more threads: the ones started do the work, or
+      // the run's own thread when none started (see Add).
+    }
   }
   ~LineBuilders() {
     {
@@ -258,6 +265,12 @@ class LineBuilders {
   LineBuilders& operator=(const LineBuilders&) = delete;
 
   void Add(Job* job) {
+    if (threads_.empty()) {  // no builder could start: built here, now
+      if (!inline_) inline_ = std::make_unique<Inline>(base_);
+      Build(inline_->opened, inline_->areas, inline_->work, job);
+      job->done = true;
+      return;
+    }
     {
       std::lock_guard<std::mutex> l(mu_);
       queue_.push_back(job);
@@ -318,8 +331,20 @@ class LineBuilders {
     }
   }
 
+  // What a builder keeps, for the run's own thread when it builds.
+  struct Inline {
+    explicit Inline(const Session& base) : work(base) {
+      opened = calc::OpenTablesForReading(base.data_dir, areas);
+    }
+    ~Inline() { IgnoreInCleanup(areas.CloseAll()); }  // read only: nothing to lose
+    table::WorkAreas areas;
+    Status opened;
+    Session work;
+  };
+
   Session base_;
   const TaxTable& tabla_;
+  std::unique_ptr<Inline> inline_;
   std::mutex mu_;
   std::condition_variable work_, done_;
   std::deque<Job*> queue_;
@@ -357,8 +382,9 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
   }
   const TaxTable tabla = ReadTaxTable(s.areas);
   {
-    LineBuilders line_builders(s, tabla,
-                               builders > 0 ? builders : BuilderThreads(jobs.size()));
+    LineBuilders line_builders(s, tabla, builders < 0    ? 0
+                                         : builders > 0 ? builders
+                                                        : BuilderThreads(jobs.size()));
     size_t handed = 0;
     for (size_t filed = 0; filed < jobs.size(); ++filed) {
       for (; handed < jobs.size() && handed < filed + kAhead; ++handed)

@@ -77,9 +77,10 @@ struct BatchOutcome {
 // With `clear`, `previous` (the register as the run found it at its start,
 // SnapshotRegister) limits the deletion to the files registered before the
 // run began.
-// The returns are computed and their lines built on `builders` threads (0:
-// as many as the machine's cores less one, at least one) while the calling
-// thread reads the families ahead and writes the files in the order of
+// The families are read, their returns computed and their lines built on
+// `builders` threads (0: as many as the machine's cores; below 0: none,
+// the calling thread builds too, as it does when the system gives no
+// thread) while the calling thread writes the files in the order of
 // `returns`; the files, the register and the outcome are the same with any
 // number of builders.
 Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool clear,

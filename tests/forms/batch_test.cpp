@@ -424,7 +424,7 @@ RunResult PrepareWith(Session& s, table::WorkAreas& areas, int builders) {
 
 // Builders finish out of order; the files, their order and the refusals
 // are those of one builder, a refused return in the middle of the run
-// included.
+// included; and the same without any builder thread.
 TEST_F(BatchTest, ManyBuildersWriteWhatOneWritesInTheSameOrder) {
   for (int n = 1; n <= 9; ++n) Add({n, 'I', n % 3 == 0 ? 2 : 1});
   DamageDays(5, 1);
@@ -434,7 +434,7 @@ TEST_F(BatchTest, ManyBuildersWriteWhatOneWritesInTheSameOrder) {
   EXPECT_NE(one.refused[0].find("005/1"), std::string::npos) << one.refused[0];
   EXPECT_EQ(one.files.front().first, SubmissionFileName(1, 1));
   EXPECT_EQ(one.files.back().first, SubmissionFileName(9, 2));
-  for (int builders : {2, 5}) {
+  for (int builders : {2, 5, -1}) {  // -1: no thread, the run's own builds
     const RunResult many = PrepareWith(w().s(), w().areas(), builders);
     EXPECT_EQ(many.refused, one.refused) << builders;
     ASSERT_EQ(many.files.size(), one.files.size()) << builders;
