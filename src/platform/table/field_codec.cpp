@@ -1,5 +1,7 @@
 #include "platform/table/field_codec.h"
 
+#include <cstring>
+
 namespace declarix::table {
 
 namespace {
@@ -31,39 +33,64 @@ Status FormatNumber(int64_t units, int width, int decimals, std::string* out) {
   return Status::OK();
 }
 
+namespace {
+
+// Leading blanks of a field, eight at a time: most amounts of an item were
+// never written and are all blanks.
+size_t LeadingBlanks(std::string_view text) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  size_t i = 0;
+  for (uint64_t word = 0; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (word != kBlanks) break;
+  }
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i;
+}
+
+// The forms the program writes: all blanks, or blanks, an optional "-",
+// digits and, with decimals, a point and exactly that many digits, at most
+// 18 digits in all. False for anything else (the general way reads it).
+bool ParseWritten(std::string_view text, size_t dec, int64_t* units) {
+  const size_t n = text.size();
+  size_t i = LeadingBlanks(text);
+  if (i == n) {  // all blanks: an amount never written
+    *units = 0;
+    return true;
+  }
+  const bool negative = text[i] == '-';
+  if (negative) ++i;
+  const size_t point = dec > 0 && n > dec ? n - dec - 1 : n;
+  if (i >= point || (dec > 0 && (n <= dec || text[point] != '.')) ||
+      point - i + dec > static_cast<size_t>(kMaxDigits))
+    return false;
+  int64_t v = 0;
+  for (size_t k = i; k < n; ++k) {
+    if (k == point && dec > 0) continue;
+    const unsigned digit = static_cast<unsigned>(text[k] - '0');
+    if (digit > 9) return false;
+    v = v * 10 + static_cast<int64_t>(digit);
+  }
+  *units = negative ? -v : v;
+  return true;
+}
+
+Status ParseGeneral(std::string_view text, int decimals, int64_t* units);
+
+}  // namespace
+
 Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
   // Read for every amount of every record: no allocation on the way.
   if (decimals < 0 || decimals > kMaxDigits) return Status::InvalidArgument("bad scale");
-  {
-    // The forms the program writes, first: all blanks, or blanks, an optional "-", digits
-    // and, with decimals, a point and exactly that many digits, at most 18
-    // digits in all. Anything else takes the general way below.
-    const size_t n = text.size(), dec = static_cast<size_t>(decimals);
-    size_t i = 0;
-    while (i < n && text[i] == ' ') ++i;
-    if (i == n) {  // all blanks: an amount never written
-      *units = 0;
-      return Status::OK();
-    }
-    const bool negative = text[i] == '-';
-    if (negative) ++i;
-    const size_t point = dec > 0 && n > dec ? n - dec - 1 : n;
-    if (i < point && (dec == 0 || (n > dec && text[point] == '.')) &&
-        point - i + dec <= static_cast<size_t>(kMaxDigits)) {
-      int64_t v = 0;
-      size_t k = i;
-      for (; k < n; ++k) {
-        if (k == point && dec > 0) continue;
-        const unsigned digit = static_cast<unsigned>(text[k] - '0');
-        if (digit > 9) break;
-        v = v * 10 + static_cast<int64_t>(digit);
-      }
-      if (k == n) {
-        *units = negative ? -v : v;
-        return Status::OK();
-      }
-    }
-  }
+  if (ParseWritten(text, static_cast<size_t>(decimals), units)) return Status::OK();
+  return ParseGeneral(text, decimals, units);
+}
+
+namespace {
+
+// Blanks around, an optional sign, digits, an optional point and digits;
+// more decimals than the field's are rounded.
+Status ParseGeneral(std::string_view text, int decimals, int64_t* units) {
   size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
@@ -108,6 +135,8 @@ Status ParseNumber(std::string_view text, int decimals, int64_t* units) {
   *units = negative ? -v : v;
   return Status::OK();
 }
+
+}  // namespace
 
 Status Rescale(int64_t units, int from, int to, int64_t* out) {
   if (from < 0 || to < 0 || from > kMaxDigits || to > kMaxDigits)

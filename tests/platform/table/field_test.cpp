@@ -60,6 +60,14 @@ TEST(NumberText, FormatsParsesAndRescalesExactly) {
       {"1234567890123456.785", 2, 123456789012345679, true},
       {"99999999999999999.99", 2, 0, false}, {"1234567890123456789", 0, 0, false},
       {".", 2, 0, false},        {"0.1x", 2, 0, false},     {"--1", 0, 0, false},
+      // The short way of the program's own forms and its edges: all blanks
+      // past eight, blanks after the number, fewer decimals, eighteen
+      // digits, a digit missing before the point, a blank inside.
+      {"                ", 2, 0, true},        {"  12.50   ", 2, 1250, true},
+      {" 12.5", 2, 1250, true},                {"      -12.50", 2, -1250, true},
+      {"9999999999999999.99", 2, 999999999999999999, true},
+      {"99999999999999999.99", 2, 0, false},  {"-.50", 2, -50, true},
+      {"  1 .50", 2, 0, false},
   };
   for (const ParseCase& p : parses) {
     int64_t v = -1;
