@@ -1,7 +1,8 @@
 // The LISTA18 records of one family as they are stored: the head record and
 // each declarant's record, copied once with one read of the table and read
-// by name or by position afterwards without moving it. The computation and
-// the form pages both read a family through these.
+// by name or by position afterwards without moving it. The form pages read
+// a family through these, and so does the computation of the batch
+// (calc::FamilyFromRecords): one read of LISTA18 serves both.
 #pragma once
 
 #include <array>
