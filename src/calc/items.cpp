@@ -42,12 +42,18 @@ char DisabilityCode(char c) { return (c == '1' || c == '2' || c == '3' || c == '
 // leaving no room for the point, was not written by the program: it
 // overflowed its field (typed by hand). It is refused like the "*" fill,
 // which also keeps every sum of amounts far from the limits of the cents.
+// The largest number of units the field holds with room for its point
+// (INT64_MAX for a field without that rule).
+int64_t WidestAmount(const table::FieldDef& fd) {
+  if (fd.decimals == 0 || fd.width < 2 || fd.width > 19) return INT64_MAX;
+  return table::Pow10(fd.width - 1) - 1;
+}
+
 Status CheckWidth(const Table& t, table::FieldRef f, int64_t units) {
   const int pos = f.position() > 0 ? f.position() : t.FieldPos(f.name());
   if (pos < 1 || pos > t.FieldCount()) return Status::OK();
   const table::FieldDef& fd = t.structure()[static_cast<size_t>(pos - 1)];
-  if (fd.decimals == 0 || fd.width < 2 || fd.width > 19) return Status::OK();
-  const int64_t limit = table::Pow10(fd.width - 1) - 1;
+  const int64_t limit = WidestAmount(fd);
   if (units > limit || units < -limit) {
     return Status::Corruption(t.path() + ": record " + std::to_string(t.RecNo()) + " field " +
                               fd.name + ": amount wider than the field");
@@ -140,10 +146,8 @@ struct RecordFields {
     int64_t units = 0;
     if ((*def)->type != 'N' || !table::ParseNumber(text, (*def)->decimals, &units).ok())
       return Damaged(**def, "bad number");
-    if ((*def)->decimals > 0 && (*def)->width >= 2 && (*def)->width <= 19) {
-      const int64_t limit = table::Pow10((*def)->width - 1) - 1;
-      if (units > limit || units < -limit) return Damaged(**def, "amount wider than the field");
-    }
+    const int64_t limit = WidestAmount(**def);
+    if (units > limit || units < -limit) return Damaged(**def, "amount wider than the field");
     return table::Rescale(units, (*def)->decimals, scale, out);
   }
   Status Whole(table::FieldRef f, int* out) const {
@@ -260,10 +264,8 @@ std::array<int64_t, Item::kValues> ValueLimits(const Table& t) {
       limits[n - 1] = INT64_MAX;
       continue;
     }
-    const table::FieldDef& fd = t.structure()[static_cast<size_t>(store::kRentaValorBase + n - 1)];
-    limits[n - 1] = (fd.decimals > 0 && fd.width >= 2 && fd.width <= 19)
-                        ? table::Pow10(fd.width - 1) - 1
-                        : INT64_MAX;
+    limits[n - 1] =
+        WidestAmount(t.structure()[static_cast<size_t>(store::kRentaValorBase + n - 1)]);
   }
   return limits;
 }

@@ -223,25 +223,66 @@ Status SelectedReturns(Session& s, int to, int quantity, std::vector<BatchReturn
 
 namespace {
 
+// One return of the run once built: why it gets no file, or its file's
+// line. `computed` once the family was read and the return could be
+// computed (only then does the run's register open for it, as for a return
+// prepared alone).
+struct Built {
+  Status state;
+  std::string line;
+  bool computed = false;
+};
+
 // The consecutive returns of one family in the run: read, computed and
 // built by a builder, then written by the run's thread in the run's order.
 struct Job {
   int family = 0;
   std::vector<const BatchReturn*> returns;
-  // For each return: why it gets no file, or its file's line; `computed`
-  // once the family was read and the return could be computed (only then
-  // does the run's register open for it, as for a return prepared alone).
-  std::vector<Status> states;
-  std::vector<std::string> lines;
-  std::vector<char> computed;
+  std::vector<Built> built;  // one for each of `returns`
   bool done = false;
 };
 
-// Threads that read families, compute their returns and build their lines.
-// Each reads through tables of its own (opened for reading on the data
-// directory: their locks are their own, the run's marks stay the run's)
-// and computes on its own copy of the session (the computation writes the
-// liquidation vector and the page flags); RENTABLA comes as the run read it.
+// What a builder works with: tables of its own (opened for reading on the
+// data directory: their locks are their own, the run's marks stay the
+// run's) and its own copy of the session (the computation writes the
+// liquidation vector and the page flags).
+struct Builder {
+  explicit Builder(const Session& base) : work(base) {
+    opened = calc::OpenTablesForReading(base.data_dir, areas);
+  }
+  ~Builder() { IgnoreInCleanup(areas.CloseAll()); }  // read only: nothing to lose
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+
+  // Reads the job's family, computes its returns and builds their lines.
+  void Build(const TaxTable& tabla, Job* job) {
+    job->built.assign(job->returns.size(), Built());
+    try {
+      FamilyBundle family;
+      const Status read = opened.ok() ? ReadFamilyBundle(areas, job->family, &family) : opened;
+      for (size_t i = 0; i < job->returns.size(); ++i) {
+        const BatchReturn& r = *job->returns[i];
+        Built& b = job->built[i];
+        b.state = read.ok() ? Fileable(r.clase) : read;
+        if (!b.state.ok()) continue;
+        b.computed = true;
+        FormReturn form = ComputeForFile(work, family, r.declarant);
+        form.tabla = &tabla;
+        b.state = BuildSubmissionLine(form, &b.line);
+      }
+    } catch (const std::exception& e) {
+      for (Built& b : job->built)
+        if (b.state.ok()) b.state = Status::IOError(std::string("no se pudo preparar: ") + e.what());
+    }
+  }
+
+  table::WorkAreas areas;
+  Status opened;
+  Session work;
+};
+
+// Threads that each run a Builder over the families handed to them;
+// RENTABLA comes as the run read it.
 class LineBuilders {
  public:
   LineBuilders(const Session& s, const TaxTable& tabla, int threads) : base_(s), tabla_(tabla) {
@@ -266,8 +307,8 @@ class LineBuilders {
 
   void Add(Job* job) {
     if (threads_.empty()) {  // no builder could start: built here, now
-      if (!inline_) inline_ = std::make_unique<Inline>(base_);
-      Build(inline_->opened, inline_->areas, inline_->work, job);
+      if (!own_) own_ = std::make_unique<Builder>(base_);
+      own_->Build(tabla_, job);
       job->done = true;
       return;
     }
@@ -284,67 +325,28 @@ class LineBuilders {
 
  private:
   void Run() {
-    table::WorkAreas areas;
-    const Status opened = calc::OpenTablesForReading(base_.data_dir, areas);
-    Session work = base_;
+    Builder builder(base_);
     for (;;) {
       Job* job = nullptr;
       {
         std::unique_lock<std::mutex> l(mu_);
         work_.wait(l, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) break;
+        if (queue_.empty()) return;
         job = queue_.front();
         queue_.pop_front();
       }
-      Build(opened, areas, work, job);
+      builder.Build(tabla_, job);
       {
         std::lock_guard<std::mutex> l(mu_);
         job->done = true;
       }
       done_.notify_all();
     }
-    IgnoreInCleanup(areas.CloseAll());  // read only: nothing to lose
   }
-
-  void Build(const Status& opened, table::WorkAreas& areas, Session& work, Job* job) {
-    const size_t n = job->returns.size();
-    job->states.assign(n, Status::OK());
-    job->lines.assign(n, std::string());
-    job->computed.assign(n, 0);
-    try {
-      FamilyBundle family;
-      const Status read = opened.ok() ? ReadFamilyBundle(areas, job->family, &family) : opened;
-      for (size_t i = 0; i < n; ++i) {
-        const BatchReturn& r = *job->returns[i];
-        Status st = read.ok() ? Fileable(r.clase) : read;
-        if (st.ok()) {
-          job->computed[i] = 1;
-          FormReturn form = ComputeForFile(work, family, r.declarant);
-          form.tabla = &tabla_;
-          st = BuildSubmissionLine(form, &job->lines[i]);
-        }
-        job->states[i] = st;
-      }
-    } catch (const std::exception& e) {
-      for (Status& st : job->states)
-        if (st.ok()) st = Status::IOError(std::string("no se pudo preparar: ") + e.what());
-    }
-  }
-
-  // What a builder keeps, for the run's own thread when it builds.
-  struct Inline {
-    explicit Inline(const Session& base) : work(base) {
-      opened = calc::OpenTablesForReading(base.data_dir, areas);
-    }
-    ~Inline() { IgnoreInCleanup(areas.CloseAll()); }  // read only: nothing to lose
-    table::WorkAreas areas;
-    Status opened;
-    Session work;
-  };
 
   Session base_;
   const TaxTable& tabla_;
-  std::unique_ptr<Inline> inline_;
+  std::unique_ptr<Builder> own_;  // the run's own thread's, when no thread started
   std::mutex mu_;
   std::condition_variable work_, done_;
   std::deque<Job*> queue_;
@@ -393,15 +395,16 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
       line_builders.Wait(&job);
       for (size_t i = 0; i < job.returns.size(); ++i) {
         const BatchReturn& r = *job.returns[i];
+        Built& b = job.built[i];
         if (progress) progress("CALCULANDO : " + ReturnLabel(r));
-        Status st = job.states[i];
+        Status st = b.state;
         std::string path;
-        if (job.computed[i]) {  // the run's register opens at its first computed return
+        if (b.computed) {  // the run's register opens at its first computed return
           Status open = OpenSubmissionRun(s, run);
           if (open.ok() && progress)
             progress("PREPARANDO -> " + RegisterText(r.family, r.declarant));
           if (!open.ok()) st = open;
-          if (st.ok()) st = FileSubmissionLine(s, r.family, r.declarant, job.lines[i], run, &path);
+          if (st.ok()) st = FileSubmissionLine(s, r.family, r.declarant, b.line, run, &path);
         }
         if (st.ok()) {
           outcome->written.push_back(path);
@@ -409,7 +412,7 @@ Status PrepareReturns(Session& s, const std::vector<BatchReturn>& returns, bool 
         } else {
           outcome->failed.push_back({r, st});
         }
-        std::string().swap(job.lines[i]);  // written: its memory goes
+        std::string().swap(b.line);  // written: its memory goes
       }
     }
   }

@@ -156,8 +156,8 @@ Status PrepareWealthFiles(Session& s, int family, std::string_view keys,
   table::WorkAreas& areas = *s.areas;
   calc::FamilyData data;
   FamilyRecords records;
-  Status st = calc::ReadFamilyRecords(areas, family, &data);
-  if (st.ok()) st = ReadFamilyRecords(areas, family, &records);
+  Status st = ReadFamilyRecords(areas, family, &records);  // read once for both
+  if (st.ok()) st = calc::FamilyFromRecords(records, &data);
   areas.Select(store::kAreaLista);
   if (!st.ok()) return st;
   st = OpenWealthRegister(s);

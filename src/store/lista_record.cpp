@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/text.h"
 #include "platform/table/field_codec.h"
 #include "store/schema.h"
 #include "store/store.h"
@@ -42,13 +43,6 @@ const Names& ListaNames() {
 }
 
 int Position(std::string_view name) { return ListaRecord::Position(name); }
-
-std::string Trim(std::string_view t) {
-  size_t b = t.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = t.find_last_not_of(' ');
-  return std::string(t.substr(b, e - b + 1));
-}
 
 // The table holds LISTA18's fields of this year, each at its place: its
 // records' bytes are read as they are.

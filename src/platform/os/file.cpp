@@ -18,15 +18,11 @@
 
 namespace declarix::os {
 
-namespace {
-
 Status ErrnoStatus(const std::string& what, const std::string& path, int err) {
   std::string msg = path + ": " + what + ": " + std::strerror(err);
   if (err == ENOENT) return Status::NotFound(msg);
   return Status::IOError(msg);
 }
-
-}  // namespace
 
 File::~File() { Close(); }
 

@@ -15,6 +15,10 @@
 
 namespace declarix::os {
 
+// The failure of a system call on `path` with errno `err`: NotFound for
+// ENOENT, IOError otherwise, the message "path: what: reason".
+Status ErrnoStatus(const std::string& what, const std::string& path, int err);
+
 class File {
  public:
   enum class Mode { kRead, kReadWrite };

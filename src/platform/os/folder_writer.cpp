@@ -16,12 +16,6 @@ namespace declarix::os {
 
 namespace {
 
-Status Failure(const std::string& what, const std::string& path, int err) {
-  std::string msg = path + ": " + what + ": " + std::strerror(err);
-  if (err == ENOENT) return Status::NotFound(msg);
-  return Status::IOError(msg);
-}
-
 // Whether `path` is a plain file that no other name shares: only such a
 // file is swapped out or taken out to be written over later (a link would
 // lead the writing into the file it names).
@@ -45,13 +39,13 @@ int OpenKept(const std::string& path, uint64_t* size) {
 }
 
 Status WriteAll(int fd, const std::string& path, const std::string& data) {
-  if (const int err = fault::Check(fault::Op::kWrite)) return Failure("write", path, err);
+  if (const int err = fault::Check(fault::Op::kWrite)) return ErrnoStatus("write", path, err);
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Failure("write", path, errno);
+      return ErrnoStatus("write", path, errno);
     }
     done += static_cast<size_t>(n);
   }
@@ -71,7 +65,7 @@ std::string FolderWriter::TemporaryFor(const std::string& name) {
 }
 
 Status FolderWriter::PutInPlace(const std::string& tmp, const std::string& path) {
-  if (const int err = fault::Check(fault::Op::kRename)) return Failure("rename", tmp, err);
+  if (const int err = fault::Check(fault::Op::kRename)) return ErrnoStatus("rename", tmp, err);
   // A name this writer took out of the folder is most likely still free.
   if (exchange_ && retired_.erase(path) == 0 && OwnPlainFile(path)) {
     if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
@@ -81,9 +75,9 @@ Status FolderWriter::PutInPlace(const std::string& tmp, const std::string& path)
     if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
       exchange_ = false;
     else if (errno != ENOENT)  // ENOENT: nothing to replace yet
-      return Failure("rename", tmp, errno);
+      return ErrnoStatus("rename", tmp, errno);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return Failure("rename", tmp, errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return ErrnoStatus("rename", tmp, errno);
   return Status::OK();
 }
 
@@ -102,11 +96,11 @@ Status FolderWriter::Replace(const std::string& name, const std::string& data) {
     tmp = TemporaryFor(name);
     had = 0;
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return Failure("create", tmp, errno);
+    if (fd < 0) return ErrnoStatus("create", tmp, errno);
   }
   Status st = WriteAll(fd, tmp, data);
   if (st.ok() && had > data.size() && ::ftruncate(fd, static_cast<off_t>(data.size())) != 0)
-    st = Failure("truncate", tmp, errno);
+    st = ErrnoStatus("truncate", tmp, errno);
   ::close(fd);
   if (st.ok()) st = PutInPlace(tmp, path);
   if (!st.ok()) IgnoreInCleanup(RemoveFile(tmp));  // the failure above is the one reported

@@ -356,13 +356,7 @@ Status Table::GetNumber(FieldRef f, int64_t* units) const {
   int i = 0;
   Status s = FieldAt(f, &i);
   if (!s.ok()) return s;
-  const FieldDef& fd = layout_.fields[static_cast<size_t>(i)];
-  if (fd.type != 'N') return Status::InvalidArgument(fd.name + " is not a numeric field");
-  s = ParseNumber(FieldText(i), fd.decimals, units);
-  if (!s.ok())
-    return Status::Corruption(path() + ": record " + std::to_string(recno_) + " field " +
-                              fd.name + ": " + s.message());
-  return Status::OK();
+  return GetNumbers(i + 1, 1, units);
 }
 
 Status Table::GetNumbers(int first, int count, int64_t* units) const {
